@@ -1,0 +1,87 @@
+// The module's one record of state, shared by the callout entry, the media
+// handlers and the window procedure. It lives from load to unload.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/string_request.h"
+#include "platform/platform.h"
+
+namespace qvp {
+
+constexpr std::size_t kKeptTextSize = 256;  // mciReturnText, mciErrorText
+constexpr std::size_t kNameSize = 260;      // clip names and workName
+constexpr std::size_t kShortTextSize = 16;  // openAlias, openDeviceType
+constexpr std::size_t kOsInfoBytes = 14;
+
+struct PlayerState {
+  bool initialised;  // the initial values below have been given
+
+  char setUpFlag;  // '1' once the first-call set-up has completed
+
+  // Texts kept for "MCIR" and "MCIE": NUL turned into a space, spaces after.
+  char mciReturnText[kKeptTextSize];
+  char mciErrorText[kKeptTextSize];
+  MCIERROR lastMciError;
+
+  // The open clips: name NUL-terminated then spaces; device id 0 = none.
+  char waveClipName[kNameSize];
+  char videoClipName[kNameSize];
+  MCIDEVICEID videoDeviceId;
+  MCIDEVICEID waveDeviceId;
+
+  // Clip name or command string being prepared.
+  char workName[kNameSize];
+  std::uint16_t workNameLength;
+
+  // Windows: of the current request, the one running QVP_wndProc, the
+  // procedure that one displaced, and the address of QVP_wndProc.
+  HWND targetWindow;
+  HWND subclassedWindow;
+  WNDPROC previousWndProc;
+  WNDPROC ownWndProc;
+
+  // MCI records, one of each, reused by every request.
+  MCI_DGV_UPDATE_PARMS updateParms;
+  MCI_GENERIC_PARMS closeParms;
+  MCI_DGV_OPEN_PARMS openParms;
+  MCI_PLAY_PARMS playParms;
+  MCI_DGV_PUT_PARMS putParms;
+  MCI_DGV_WINDOW_PARMS windowParms;
+  char openAlias[kShortTextSize];
+  char openDeviceType[kShortTextSize];
+  PAINTSTRUCT paintInfo;
+
+  // Set-up: the operating-system information block and the query's result.
+  std::uint8_t osInfo[kOsInfoBytes];
+  std::uint8_t osQueryResult;
+
+  // The host string service.
+  StringOperation stringService[kStringServiceSlots];
+  std::uint8_t stringRequest[kStringRequestSize];
+
+  // What the entries return: the result of the last host or platform call
+  // whose result no other field keeps. Big-endian.
+  std::uint8_t returnCode[4];
+};
+
+extern PlayerState player;
+
+// Gives `player` its initial values on the first entry into the module.
+void EnsureInitialised();
+
+inline void SetReturnCode(std::uint32_t value) { qvp_put_be32(player.returnCode, value); }
+inline std::uint32_t ReturnCode() {
+  return static_cast<std::uint32_t>(qvp_get_be32(player.returnCode));
+}
+
+// A 32-bit window number, as the block and the window argument carry it.
+inline HWND WindowFromNumber(std::uint32_t number) {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(number));
+}
+inline std::uint32_t NumberOf(HWND window) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+}  // namespace qvp

@@ -1,0 +1,69 @@
+# What the Windows programs need under Wine: a virtual display, a null sound
+# sink and a Wine prefix. Source this file, then start_services; it sets
+# DISPLAY, PULSE_SERVER and WINEPREFIX and stops what it started on exit.
+# WINEPREFIX may be set beforehand to use a prefix of one's own.
+
+qvp_services_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+qvp_run_dir=""
+qvp_xvfb_pid=""
+qvp_pulse_pid=""
+
+qvp_say() { printf 'run: %s\n' "$*" >&2; }
+
+qvp_wait_for() {  # path seconds
+  local tries=$(($2 * 10))
+  while [ ! -e "$1" ] && [ "$tries" -gt 0 ]; do sleep 0.1; tries=$((tries - 1)); done
+  [ -e "$1" ]
+}
+
+stop_services() {
+  [ -n "${WINEPREFIX:-}" ] && command -v wineserver >/dev/null && wineserver -k >/dev/null 2>&1
+  if [ -n "$qvp_pulse_pid" ]; then kill "$qvp_pulse_pid" 2>/dev/null; wait "$qvp_pulse_pid" 2>/dev/null; fi
+  if [ -n "$qvp_xvfb_pid" ]; then kill "$qvp_xvfb_pid" 2>/dev/null; wait "$qvp_xvfb_pid" 2>/dev/null; fi
+  qvp_pulse_pid=""
+  qvp_xvfb_pid=""
+  [ -n "$qvp_run_dir" ] && rm -rf "$qvp_run_dir"
+  qvp_run_dir=""
+  return 0
+}
+
+start_services() {
+  qvp_run_dir=$(mktemp -d /tmp/qvplayer-run.XXXXXX)
+  trap stop_services EXIT
+
+  local display
+  for display in $(seq 90 250); do
+    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] || break
+  done
+  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$qvp_run_dir/xvfb.log" 2>&1 &
+  qvp_xvfb_pid=$!
+  if ! qvp_wait_for "/tmp/.X11-unix/X$display" 10; then
+    qvp_say "Xvfb did not start:"; cat "$qvp_run_dir/xvfb.log" >&2; return 1
+  fi
+  export DISPLAY=":$display"
+
+  export PULSE_RUNTIME_PATH="$qvp_run_dir/pulse"
+  mkdir -p "$PULSE_RUNTIME_PATH"
+  cat >"$qvp_run_dir/pulse.pa" <<PA
+load-module module-null-sink sink_name=null
+set-default-sink null
+load-module module-native-protocol-unix auth-anonymous=1 socket=$PULSE_RUNTIME_PATH/socket
+PA
+  pulseaudio --daemonize=no --exit-idle-time=-1 --use-pid-file=false -n -F "$qvp_run_dir/pulse.pa" \
+    >"$qvp_run_dir/pulse.log" 2>&1 &
+  qvp_pulse_pid=$!
+  if ! qvp_wait_for "$PULSE_RUNTIME_PATH/socket" 10; then
+    qvp_say "PulseAudio did not start:"; cat "$qvp_run_dir/pulse.log" >&2; return 1
+  fi
+  export PULSE_SERVER="unix:$PULSE_RUNTIME_PATH/socket"
+
+  export WINEPREFIX="${WINEPREFIX:-$qvp_services_root/build/wineprefix}"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    qvp_say "creating the Wine prefix $WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+  fi
+}

@@ -1,0 +1,48 @@
+#include "str_mgr.h"
+
+#include "string_request.h"
+
+namespace qvp::strmgr {
+namespace {
+
+bool IsSpace(const char* text, std::uint32_t position) { return text[position - 1] == ' '; }
+
+}  // namespace
+
+std::uint32_t Bind(void* table) {
+  auto* slots = static_cast<StringOperation*>(table);
+  slots[kFindLastNonSpace] = FindLastNonSpace;
+  slots[kFindFirstNonSpace] = FindFirstNonSpace;
+  slots[kClassifyCharAt] = ClassifyCharAt;
+  return 0;
+}
+
+std::uint32_t FindFirstNonSpace(std::uint8_t* request, const char* text) {
+  const std::uint32_t end = RequestNumber(request, kEndPos);
+  std::uint32_t position = RequestNumber(request, kStartPos);
+  while (position <= end && IsSpace(text, position)) ++position;
+  SetRequestNumber(request, kStartPos, position);
+  return position;
+}
+
+std::uint32_t FindLastNonSpace(std::uint8_t* request, const char* text) {
+  const std::uint32_t start = RequestNumber(request, kStartPos);
+  std::uint32_t position = RequestNumber(request, kEndPos);
+  while (position >= start && position > 0 && IsSpace(text, position)) --position;
+  if (position < start || position == 0) {
+    position = start - 1;
+    request[kOutcome] = 1;
+  } else {
+    request[kOutcome] = 0;
+  }
+  SetRequestNumber(request, kEndPos, position);
+  return position;
+}
+
+std::uint32_t ClassifyCharAt(std::uint8_t* request, const char* text) {
+  const std::uint8_t kind = text[RequestNumber(request, kCharPos) - 1] == '"' ? 1 : 2;
+  request[kOutcome] = kind;
+  return kind;
+}
+
+}  // namespace qvp::strmgr

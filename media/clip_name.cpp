@@ -1,0 +1,41 @@
+#include "clip_name.h"
+
+#include <cstring>
+
+#include "callout/player_state.h"
+#include "host/string_binding.h"
+#include "qvplayer.h"
+
+namespace qvp {
+
+void ExtractClipName(const char* text) {
+  std::uint8_t* request = player.stringRequest;
+  SetRequestRange(request, 1, QVP_TEXT_SIZE);
+  SetReturnCode(CallStringService(player.stringService, kFindFirstNonSpace, request, text,
+                                  "ExtractClipName: FindFirstNonSpace"));
+  // The second find works on the request exactly as the first left it.
+  SetReturnCode(CallStringService(player.stringService, kFindLastNonSpace, request, text,
+                                  "ExtractClipName: FindLastNonSpace"));
+
+  const std::uint16_t end = RequestPosition(request, kEndPos);
+  std::uint16_t output = 1;
+  std::memset(player.workName, ' ', kNameSize);
+  for (std::uint16_t scan = RequestPosition(request, kStartPos); scan <= end; ++scan) {
+    const char c = text[scan - 1];
+    if (c == '"') {
+      SetRequestNumber(request, kStartPos, 1);
+      SetRequestNumber(request, kCharPos, scan);
+      request[kOutcome] = 0;
+      SetReturnCode(CallStringService(player.stringService, kClassifyCharAt, request, text,
+                                      "ExtractClipName: ClassifyCharAt"));
+    } else {
+      request[kOutcome] = 99;
+    }
+    if (request[kOutcome] > 1) player.workName[output++ - 1] = c;
+  }
+
+  player.workNameLength = static_cast<std::uint16_t>(output - 1);
+  player.workName[player.workNameLength] = '\0';
+}
+
+}  // namespace qvp

@@ -1,0 +1,29 @@
+// Steps the video and wave handlers share on their MCI device.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace qvp {
+
+// A 16-character field: the text, one NUL, spaces to the end.
+using ShortText = char[17];
+constexpr ShortText kAviVideoType = "AVIVideo\0       ";
+constexpr ShortText kWaveAudioType = "waveaudio\0      ";
+constexpr ShortText kVideoAlias = "QVanimation\0    ";
+constexpr ShortText kWaveAlias = "QVwaveaudio\0    ";
+
+// Clears openParms and points it at the device type, at `clipName` (which
+// receives the 260 bytes of workName) and at the alias.
+void PrepareOpen(const ShortText& deviceType, char* clipName, const ShortText& alias);
+
+// MCI_CLOSE with MCI_WAIT; returns MCI's result.
+MCIERROR CloseDevice(MCIDEVICEID device);
+
+// Closes `device` after a later step failed: the result goes to returnCode,
+// so lastMciError keeps the error being reported. The id becomes 0.
+void CloseAfterFailure(MCIDEVICEID* device);
+
+// Plays from position 0 to the end; waits for the end when `wait` is set.
+MCIERROR PlayFromStart(MCIDEVICEID device, bool wait);
+
+}  // namespace qvp

@@ -1,0 +1,110 @@
+#include "video.h"
+
+#include <cstring>
+
+#include "callout/player_state.h"
+#include "clip_name.h"
+#include "command_string.h"
+#include "mci_codes.h"
+#include "mci_device.h"
+#include "window/subclass.h"
+
+namespace qvp {
+namespace {
+
+// The window as the video device's records carry it: its low 16 bits.
+HWND SixteenBitWindow(HWND window) {
+  return WindowFromNumber(NumberOf(window) & 0xFFFFu);
+}
+
+// Hands the request's window to the device and fits the video to its client
+// area. Returns false when a step failed and the request has ended.
+bool PutVideoInWindow(CalloutBlock block) {
+  player.windowParms.dwCallback = 0;
+  player.windowParms.nCmdShow = 0;
+  player.windowParms.hWnd = SixteenBitWindow(player.targetWindow);
+  player.lastMciError =
+      platform::SendMciCommand(player.videoDeviceId, kMciWindow, kWindowFlags, &player.windowParms);
+  if (player.lastMciError != 0) {
+    CloseAfterFailure(&player.videoDeviceId);
+    block.setStatus(kStatusRejected);
+    ReportMciError();
+    return false;
+  }
+
+  player.putParms = MCI_DGV_PUT_PARMS{};
+  const BOOL measured = platform::ReadClientRect(player.windowParms.hWnd, &player.putParms.rc);
+  SetReturnCode(static_cast<std::uint32_t>(measured));
+  if (measured == 0) {
+    CloseAfterFailure(&player.videoDeviceId);
+    block.setStatus(kStatusRejected);
+    return false;
+  }
+
+  player.lastMciError =
+      platform::SendMciCommand(player.videoDeviceId, kMciPut, kPutFlags, &player.putParms);
+  if (player.lastMciError != 0) {
+    CloseAfterFailure(&player.videoDeviceId);
+    block.setStatus(kStatusRejected);
+    ReportMciError();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void PlayVideo(CalloutBlock block) {
+  BlankKeptTexts();
+  ExtractClipName(block.text());
+  if (player.workNameLength == 0 && player.videoDeviceId == 0) {
+    block.setStatus(kStatusRejected);
+    return;
+  }
+
+  // Another clip (an empty name included) closes the open one, and a window
+  // other than this request's gives up the subclass.
+  HWND keptWindow = player.targetWindow;
+  if (player.videoDeviceId != 0 &&
+      std::memcmp(player.workName, player.videoClipName, kNameSize) != 0) {
+    player.lastMciError = CloseDevice(player.videoDeviceId);
+    player.videoDeviceId = 0;
+    keptWindow = nullptr;
+  }
+  if (keptWindow != player.subclassedWindow && player.subclassedWindow != nullptr) {
+    RestoreWindowProc();
+    player.previousWndProc = nullptr;
+  }
+
+  DWORD openFlags = kVideoOpenFlags;
+  PrepareOpen(kAviVideoType, player.videoClipName, kVideoAlias);
+  if (player.targetWindow == nullptr) {
+    player.openParms.dwStyle = kPopUpStyle;
+    openFlags |= kMciDgvOpenWs;
+  }
+  if (player.videoDeviceId == 0) {
+    player.lastMciError = platform::SendMciCommand(0, kMciOpen, openFlags, &player.openParms);
+    if (player.lastMciError != 0) {
+      block.setStatus(kStatusVideoFailed);
+      ReportMciError();
+      return;
+    }
+    player.videoDeviceId = player.openParms.wDeviceID;
+  }
+
+  if (player.targetWindow != nullptr && !PutVideoInWindow(block)) return;
+
+  player.lastMciError = PlayFromStart(player.videoDeviceId, block.hasCode(QVP_PLAY_VIDEO_WAIT));
+  if (player.lastMciError != 0) {
+    CloseAfterFailure(&player.videoDeviceId);
+    block.setStatus(kStatusVideoFailed);
+    ReportMciError();
+    return;
+  }
+
+  if (player.targetWindow != nullptr && player.targetWindow != player.subclassedWindow) {
+    InstallWindowProc(player.targetWindow);
+  }
+}
+
+}  // namespace qvp

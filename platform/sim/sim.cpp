@@ -1,0 +1,662 @@
+#include "sim.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "callout/entry.h"
+#include "host/host_services.h"
+
+namespace sim {
+namespace {
+
+// MCI error numbers the simulation answers with (MCI's own numbers).
+constexpr MCIERROR kInvalidDeviceId = 257;
+constexpr MCIERROR kInvalidDeviceName = 263;
+constexpr MCIERROR kUnsupportedFunction = 274;
+constexpr MCIERROR kFileNotFound = 275;
+constexpr MCIERROR kDuplicateAlias = 289;
+constexpr MCIERROR kNoWindow = 346;
+
+constexpr UINT kOpen = 0x0803, kClose = 0x0804, kPlay = 0x0806, kWindow = 0x0841, kPut = 0x0842,
+               kUpdate = 0x0854;
+constexpr UINT kWmDestroy = 0x0002, kWmSize = 0x0005;
+
+constexpr std::size_t kLogCapacity = 4096;
+constexpr std::size_t kMaxWindows = 256;
+constexpr std::size_t kMaxDevices = 256;
+constexpr std::size_t kMaxFailures = 16;
+constexpr std::size_t kMaxActions = 8;
+
+struct Window {
+  std::uint32_t handle;
+  bool live;
+  WNDPROC procedure;
+  RECT client;
+};
+
+struct Failure {
+  Api api;
+  UINT message;
+  std::uintptr_t result;
+  int times;
+};
+
+struct Action {
+  Api api;
+  UINT message;
+  std::function<void()> run;
+};
+
+struct Machine {
+  Call log[kLogCapacity];
+  std::size_t logged;
+  Window windows[kMaxWindows];
+  std::size_t windowCount;
+  Device devices[kMaxDevices];
+  std::size_t deviceCount;
+  Failure failures[kMaxFailures];
+  Action actions[kMaxActions];
+  StringHandler stringHandler;
+  int nullProcedureCalls;
+  std::uint32_t osQueryResult;
+  std::uint8_t osType;
+  bool stringServiceFound;
+  platform::HostModule stringService;
+};
+
+Machine machine;
+bool machineReady = false;
+
+void EnsureReady() {
+  if (!machineReady) Reset();
+}
+
+// A call record; past the log's capacity the call is made but not kept.
+Call& Record(Api api) {
+  EnsureReady();
+  static Call overflow;
+  Call& call = machine.logged < kLogCapacity ? machine.log[machine.logged] : overflow;
+  ++machine.logged;
+  call = Call{};
+  call.api = api;
+  return call;
+}
+
+bool Matches(Api api, UINT message, Api wanted, UINT wantedMessage) {
+  return api == wanted && (wantedMessage == kAnyMessage || message == wantedMessage);
+}
+
+bool TakeFailure(Api api, UINT message, std::uintptr_t* result) {
+  for (Failure& failure : machine.failures) {
+    if (failure.times > 0 && Matches(api, message, failure.api, failure.message)) {
+      --failure.times;
+      *result = failure.result;
+      return true;
+    }
+  }
+  return false;
+}
+
+void RunActions(Api api, UINT message) {
+  for (Action& action : machine.actions) {
+    if (action.run && Matches(api, message, action.api, action.message)) {
+      std::function<void()> run;
+      run.swap(action.run);  // once only, also when the action calls back in
+      run();
+    }
+  }
+}
+
+void CopyText(char* to, std::size_t size, const char* from) {
+  std::size_t length = from == nullptr ? 0 : strnlen(from, size - 1);
+  if (length != 0) std::memcpy(to, from, length);
+  to[length] = '\0';
+}
+
+std::uint32_t NumberOf(HWND window) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+// A window by its full handle or, as Windows allows, by its low 16 bits.
+Window* Resolve(HWND handle) {
+  EnsureReady();
+  const std::uint32_t number = NumberOf(handle);
+  if (number == 0) return nullptr;
+  for (std::size_t i = 0; i < machine.windowCount; ++i) {
+    Window& window = machine.windows[i];
+    if (!window.live) continue;
+    if (window.handle == number || ((number >> 16) == 0 && (window.handle & 0xFFFF) == number)) {
+      return &window;
+    }
+  }
+  return nullptr;
+}
+
+Device* OpenDevice(MCIDEVICEID id) {
+  for (std::size_t i = 0; i < machine.deviceCount; ++i) {
+    if (machine.devices[i].id == id && machine.devices[i].open) return &machine.devices[i];
+  }
+  return nullptr;
+}
+
+Device* OpenAlias(const char* alias) {
+  for (std::size_t i = 0; i < machine.deviceCount; ++i) {
+    Device& device = machine.devices[i];
+    if (device.open && strcasecmp(device.alias, alias) == 0) return &device;
+  }
+  return nullptr;
+}
+
+bool IsVideo(const Device& device) { return strcasecmp(device.type, "AVIVideo") == 0; }
+
+MCIERROR Open(MCI_DGV_OPEN_PARMS* parms) {
+  char type[17], element[kNameBytes + 1], alias[17];
+  CopyText(type, sizeof type, parms->lpstrDeviceType);
+  CopyText(element, sizeof element, parms->lpstrElementName);
+  CopyText(alias, sizeof alias, parms->lpstrAlias);
+  if (strcasecmp(type, "AVIVideo") != 0 && strcasecmp(type, "waveaudio") != 0) {
+    return kInvalidDeviceName;
+  }
+  if (element[0] == '\0') return kFileNotFound;
+  if (alias[0] != '\0' && OpenAlias(alias) != nullptr) return kDuplicateAlias;
+  if (machine.deviceCount == kMaxDevices) return kInvalidDeviceName;
+  Device& device = machine.devices[machine.deviceCount++];
+  device = Device{};
+  device.id = static_cast<MCIDEVICEID>(machine.deviceCount);
+  device.open = true;
+  std::memcpy(device.type, type, sizeof type);
+  std::memcpy(device.element, element, sizeof element);
+  std::memcpy(device.alias, alias, sizeof alias);
+  parms->wDeviceID = device.id;
+  return 0;
+}
+
+MCIERROR Command(MCIDEVICEID id, UINT command, DWORD_PTR flags, void* parms) {
+  if (command == kOpen) return Open(static_cast<MCI_DGV_OPEN_PARMS*>(parms));
+  Device* device = OpenDevice(id);
+  if (device == nullptr) return kInvalidDeviceId;
+  switch (command) {
+    case kClose:
+      device->open = false;
+      return 0;
+    case kPlay:
+      ++device->plays;
+      device->lastPlayFlags = flags;
+      return 0;
+    case kWindow: {
+      if (!IsVideo(*device)) return kUnsupportedFunction;
+      const HWND window = static_cast<MCI_DGV_WINDOW_PARMS*>(parms)->hWnd;
+      if (window != nullptr && Resolve(window) == nullptr) return kNoWindow;
+      device->window = window;
+      return 0;
+    }
+    case kPut:
+      if (!IsVideo(*device)) return kUnsupportedFunction;
+      device->destination = static_cast<MCI_DGV_PUT_PARMS*>(parms)->rc;
+      return 0;
+    case kUpdate:
+      if (!IsVideo(*device)) return kUnsupportedFunction;
+      ++device->updates;
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+// Keeps what the module handed MCI in the record, as it was at the call.
+void KeepRecord(Call& call, UINT command, void* parms) {
+  call.parmsNull = parms == nullptr;
+  if (parms == nullptr) return;
+  call.callback = *static_cast<DWORD_PTR*>(parms);  // every record starts with dwCallback
+  switch (command) {
+    case kOpen: {
+      const auto* open = static_cast<MCI_DGV_OPEN_PARMS*>(parms);
+      if (open->lpstrElementName != nullptr) std::memcpy(call.text, open->lpstrElementName, kNameBytes);
+      if (open->lpstrDeviceType != nullptr) std::memcpy(call.deviceType, open->lpstrDeviceType, 16);
+      if (open->lpstrAlias != nullptr) std::memcpy(call.alias, open->lpstrAlias, 16);
+      call.style = open->dwStyle;
+      break;
+    }
+    case kWindow:
+      call.window = static_cast<MCI_DGV_WINDOW_PARMS*>(parms)->hWnd;
+      break;
+    case kPut:
+      call.rect = static_cast<MCI_DGV_PUT_PARMS*>(parms)->rc;
+      break;
+    case kUpdate:
+      call.rect = static_cast<MCI_DGV_UPDATE_PARMS*>(parms)->rc;
+      call.dc = static_cast<MCI_DGV_UPDATE_PARMS*>(parms)->hDC;
+      break;
+    default:
+      break;
+  }
+}
+
+MCIERROR DefaultStringHandler(const char* command, char* returnText, UINT size, HWND) {
+  if (size != 0) returnText[0] = '\0';
+  if (strncasecmp(command, "close ", 6) == 0) {
+    Device* device = OpenAlias(command + 6);
+    if (device == nullptr) return kInvalidDeviceName;
+    device->open = false;
+  }
+  return 0;
+}
+
+}  // namespace
+
+const char* ApiName(Api api) {
+  switch (api) {
+    case Api::SendMciCommand: return "SendMciCommand";
+    case Api::SendMciString: return "SendMciString";
+    case Api::GetMciErrorText: return "GetMciErrorText";
+    case Api::SetWindowProc: return "SetWindowProc";
+    case Api::CallWindowProcedure: return "CallWindowProcedure";
+    case Api::DefaultWindowProc: return "DefaultWindowProc";
+    case Api::BeginWindowPaint: return "BeginWindowPaint";
+    case Api::EndWindowPaint: return "EndWindowPaint";
+    case Api::ReadClientRect: return "ReadClientRect";
+    case Api::ConsoleLine: return "ConsoleLine";
+    case Api::UppercaseInPlace: return "UppercaseInPlace";
+    case Api::QueryOperatingSystem: return "QueryOperatingSystem";
+    case Api::FindModule: return "FindModule";
+    case Api::CallModule: return "CallModule";
+    case Api::ExportAddress: return "ExportAddress";
+    case Api::FatalError: return "FatalError";
+    case Api::HostWindowProc: return "HostWindowProc";
+  }
+  return "?";
+}
+
+std::size_t CallCount() {
+  EnsureReady();
+  return machine.logged < kLogCapacity ? machine.logged : kLogCapacity;
+}
+
+const Call& CallAt(std::size_t index) { return machine.log[index]; }
+
+void ClearCalls() {
+  EnsureReady();
+  machine.logged = 0;
+}
+
+std::size_t Find(Api api, UINT message, std::size_t from) {
+  const std::size_t count = CallCount();
+  for (std::size_t i = from; i < count; ++i) {
+    if (Matches(machine.log[i].api, machine.log[i].message, api, message)) return i;
+  }
+  return count;
+}
+
+std::size_t Count(Api api, UINT message) {
+  std::size_t count = 0;
+  for (std::size_t i = Find(api, message); i < CallCount(); i = Find(api, message, i + 1)) ++count;
+  return count;
+}
+
+const Call* Last(Api api, UINT message) {
+  for (std::size_t i = CallCount(); i-- > 0;) {
+    if (Matches(machine.log[i].api, machine.log[i].message, api, message)) return &machine.log[i];
+  }
+  return nullptr;
+}
+
+void PrintCalls() {
+  for (std::size_t i = 0; i < CallCount(); ++i) {
+    const Call& call = machine.log[i];
+    std::fprintf(stderr, "  %3zu %-20s device %u message 0x%04x flags 0x%08lx window 0x%08x result 0x%lx\n",
+                 i, ApiName(call.api), call.device, call.message,
+                 static_cast<unsigned long>(call.flags), NumberOf(call.window),
+                 static_cast<unsigned long>(call.result));
+  }
+}
+
+void Reset() {
+  machineReady = true;
+  machine.logged = 0;
+  machine.windowCount = 0;
+  machine.deviceCount = 0;
+  for (Failure& failure : machine.failures) failure = Failure{};
+  for (Action& action : machine.actions) action = Action{};
+  machine.stringHandler = DefaultStringHandler;
+  machine.nullProcedureCalls = 0;
+  machine.osQueryResult = 0;
+  machine.osType = qvp::host::kOsWindowsNtFamily;
+  machine.stringServiceFound = true;
+  machine.stringService = nullptr;
+}
+
+void FailNext(Api api, UINT message, std::uintptr_t result, int times) {
+  EnsureReady();
+  for (Failure& failure : machine.failures) {
+    if (failure.times == 0) {
+      failure = Failure{api, message, result, times};
+      return;
+    }
+  }
+  std::fprintf(stderr, "sim: too many failures scripted\n");
+  std::abort();
+}
+
+void During(Api api, UINT message, std::function<void()> action) {
+  EnsureReady();
+  for (Action& slot : machine.actions) {
+    if (!slot.run) {
+      slot.api = api;
+      slot.message = message;
+      slot.run = std::move(action);
+      return;
+    }
+  }
+  std::fprintf(stderr, "sim: too many actions scripted\n");
+  std::abort();
+}
+
+LRESULT HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Call& call = Record(Api::HostWindowProc);
+  call.window = window;
+  call.message = message;
+  call.wParam = wParam;
+  call.lParam = lParam;
+  call.result = static_cast<std::uintptr_t>(HostResult(message));
+  return HostResult(message);
+}
+
+HWND CreateWindow(int width, int height, WNDPROC procedure) {
+  EnsureReady();
+  if (machine.windowCount == kMaxWindows) {
+    std::fprintf(stderr, "sim: too many windows\n");
+    std::abort();
+  }
+  Window& window = machine.windows[machine.windowCount];
+  // Upper bits set, so that a window cut to 16 bits differs from its handle.
+  window.handle = 0x00A50000u | static_cast<std::uint32_t>(0x0100 + 4 * machine.windowCount);
+  window.live = true;
+  window.procedure = procedure;
+  window.client = RECT{0, 0, width, height};
+  ++machine.windowCount;
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window.handle));
+}
+
+LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
+  Window* window = Resolve(handle);
+  if (window == nullptr || window->procedure == nullptr) return 0;
+  return window->procedure(handle, message, wParam, lParam);
+}
+
+void ResizeWindow(HWND handle, int width, int height) {
+  Window* window = Resolve(handle);
+  if (window == nullptr) return;
+  window->client = RECT{0, 0, width, height};
+  SendMessage(handle, kWmSize, 0,
+              static_cast<LPARAM>((static_cast<std::uint32_t>(height) << 16) |
+                                  (static_cast<std::uint32_t>(width) & 0xFFFF)));
+}
+
+void DestroyWindow(HWND handle) {
+  Window* window = Resolve(handle);
+  if (window == nullptr) return;
+  SendMessage(handle, kWmDestroy);
+  window->live = false;
+}
+
+bool WindowExists(HWND handle) { return Resolve(handle) != nullptr; }
+
+WNDPROC WindowProc(HWND handle) {
+  Window* window = Resolve(handle);
+  return window == nullptr ? nullptr : window->procedure;
+}
+
+int NullProcedureCalls() { return machine.nullProcedureCalls; }
+
+const Device* FindDevice(MCIDEVICEID id) {
+  EnsureReady();
+  for (std::size_t i = 0; i < machine.deviceCount; ++i) {
+    if (machine.devices[i].id == id) return &machine.devices[i];
+  }
+  return nullptr;
+}
+
+const Device* FindAlias(const char* alias) {
+  EnsureReady();
+  return OpenAlias(alias);
+}
+
+int OpenDeviceCount() {
+  EnsureReady();
+  int count = 0;
+  for (std::size_t i = 0; i < machine.deviceCount; ++i) count += machine.devices[i].open ? 1 : 0;
+  return count;
+}
+
+void CloseBehindBack(const char* alias) {
+  EnsureReady();
+  if (Device* device = OpenAlias(alias)) device->open = false;
+}
+
+void SetStringHandler(StringHandler handler) {
+  EnsureReady();
+  machine.stringHandler = handler ? std::move(handler) : StringHandler(DefaultStringHandler);
+}
+
+void ErrorTextOf(MCIERROR error, char* text, std::size_t size) {
+  std::snprintf(text, size, "Simulated MCI error %u.", static_cast<unsigned>(error));
+}
+
+void SetOperatingSystem(std::uint32_t queryResult, std::uint8_t type) {
+  EnsureReady();
+  machine.osQueryResult = queryResult;
+  machine.osType = type;
+}
+
+void SetStringServiceFound(bool found) {
+  EnsureReady();
+  machine.stringServiceFound = found;
+}
+
+void SetStringService(platform::HostModule module) {
+  EnsureReady();
+  machine.stringService = module;
+}
+
+}  // namespace sim
+
+namespace platform {
+
+using sim::Api;
+using sim::machine;
+
+MCIERROR SendMciCommand(MCIDEVICEID device, UINT command, DWORD_PTR flags, void* parms) {
+  sim::Call& call = sim::Record(Api::SendMciCommand);
+  call.device = device;
+  call.message = command;
+  call.flags = flags;
+  sim::KeepRecord(call, command, parms);
+  std::uintptr_t failure;
+  const MCIERROR result = sim::TakeFailure(Api::SendMciCommand, command, &failure)
+                              ? static_cast<MCIERROR>(failure)
+                              : sim::Command(device, command, flags, parms);
+  call.result = result;
+  sim::RunActions(Api::SendMciCommand, command);
+  return result;
+}
+
+MCIERROR SendMciString(const char* command, char* returnText, UINT returnSize, HWND callback) {
+  sim::Call& call = sim::Record(Api::SendMciString);
+  sim::CopyText(call.text, sizeof call.text, command);
+  call.window = callback;
+  std::uintptr_t failure;
+  const MCIERROR result = sim::TakeFailure(Api::SendMciString, sim::kAnyMessage, &failure)
+                              ? static_cast<MCIERROR>(failure)
+                              : machine.stringHandler(command, returnText, returnSize, callback);
+  call.result = result;
+  sim::RunActions(Api::SendMciString, sim::kAnyMessage);
+  return result;
+}
+
+BOOL GetMciErrorText(MCIERROR error, char* text, UINT size) {
+  sim::Call& call = sim::Record(Api::GetMciErrorText);
+  call.error = error;
+  std::uintptr_t failure;
+  BOOL result = 0;
+  if (!sim::TakeFailure(Api::GetMciErrorText, sim::kAnyMessage, &failure) && error >= 256 &&
+      error < 512) {
+    sim::ErrorTextOf(error, text, size);
+    result = 1;
+  }
+  call.result = static_cast<std::uintptr_t>(result);
+  return result;
+}
+
+WNDPROC SetWindowProc(HWND window, WNDPROC procedure) {
+  sim::Call& call = sim::Record(Api::SetWindowProc);
+  call.window = window;
+  call.procedure = procedure;
+  std::uintptr_t failure;
+  WNDPROC previous = nullptr;
+  sim::Window* target = sim::Resolve(window);
+  if (!sim::TakeFailure(Api::SetWindowProc, sim::kAnyMessage, &failure) && target != nullptr) {
+    previous = target->procedure;
+    target->procedure = procedure;
+  }
+  call.result = reinterpret_cast<std::uintptr_t>(previous);
+  sim::RunActions(Api::SetWindowProc, sim::kAnyMessage);
+  return previous;
+}
+
+LRESULT CallWindowProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
+                            LPARAM lParam) {
+  const std::size_t index = machine.logged;
+  sim::Call& call = sim::Record(Api::CallWindowProcedure);
+  call.procedure = procedure;
+  call.window = window;
+  call.message = message;
+  call.wParam = wParam;
+  call.lParam = lParam;
+  LRESULT result = 0;
+  if (procedure == nullptr) {
+    ++machine.nullProcedureCalls;
+  } else {
+    result = procedure(window, message, wParam, lParam);
+  }
+  if (index < sim::kLogCapacity) machine.log[index].result = static_cast<std::uintptr_t>(result);
+  return result;
+}
+
+LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  sim::Call& call = sim::Record(Api::DefaultWindowProc);
+  call.window = window;
+  call.message = message;
+  call.wParam = wParam;
+  call.lParam = lParam;
+  return 0;
+}
+
+HDC BeginWindowPaint(HWND window, PAINTSTRUCT* paint) {
+  sim::Call& call = sim::Record(Api::BeginWindowPaint);
+  call.window = window;
+  *paint = PAINTSTRUCT{};
+  std::uintptr_t failure;
+  HDC dc = nullptr;
+  if (!sim::TakeFailure(Api::BeginWindowPaint, sim::kAnyMessage, &failure) &&
+      sim::Resolve(window) != nullptr) {
+    dc = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(0x0DC00000u | (sim::NumberOf(window) & 0xFFFF)));
+  }
+  paint->hdc = dc;
+  call.dc = dc;
+  call.result = reinterpret_cast<std::uintptr_t>(dc);
+  sim::RunActions(Api::BeginWindowPaint, sim::kAnyMessage);
+  return dc;
+}
+
+BOOL EndWindowPaint(HWND window, const PAINTSTRUCT* paint) {
+  sim::Call& call = sim::Record(Api::EndWindowPaint);
+  call.window = window;
+  call.dc = paint->hdc;
+  std::uintptr_t failure;
+  const BOOL result = sim::TakeFailure(Api::EndWindowPaint, sim::kAnyMessage, &failure) ? 0 : 1;
+  call.result = static_cast<std::uintptr_t>(result);
+  return result;
+}
+
+BOOL ReadClientRect(HWND window, RECT* rect) {
+  sim::Call& call = sim::Record(Api::ReadClientRect);
+  call.window = window;
+  std::uintptr_t failure;
+  sim::Window* target = sim::Resolve(window);
+  BOOL result = 0;
+  if (!sim::TakeFailure(Api::ReadClientRect, sim::kAnyMessage, &failure) && target != nullptr) {
+    *rect = target->client;
+    call.rect = target->client;
+    result = 1;
+  }
+  call.result = static_cast<std::uintptr_t>(result);
+  sim::RunActions(Api::ReadClientRect, sim::kAnyMessage);
+  return result;
+}
+
+void ConsoleLine(const char* text) {
+  sim::Call& call = sim::Record(Api::ConsoleLine);
+  sim::CopyText(call.text, sizeof call.text, text);
+}
+
+std::uint32_t UppercaseInPlace(char* bytes, std::uint32_t length) {
+  sim::Call& call = sim::Record(Api::UppercaseInPlace);
+  call.flags = length;
+  const std::uint32_t result = qvp::host::AsciiUppercase(bytes, length);
+  call.result = result;
+  return result;
+}
+
+std::uint32_t QueryOperatingSystem(std::uint8_t* info) {
+  sim::Call& call = sim::Record(Api::QueryOperatingSystem);
+  call.flags = qvp_get_be16(info);  // the size field the module preset
+  if (machine.osQueryResult == 0) qvp::host::FillOsInfo(info, machine.osType, 6, 1, 7601);
+  call.result = machine.osQueryResult;
+  return machine.osQueryResult;
+}
+
+HostModule FindModule(const char* name, std::uint32_t length) {
+  sim::Call& call = sim::Record(Api::FindModule);
+  std::memcpy(call.text, name, length < sim::kNameBytes ? length : sim::kNameBytes);
+  HostModule module = nullptr;
+  if (machine.stringServiceFound) {
+    module = qvp::host::FindBuiltinModule(name, length);
+    if (module != nullptr && machine.stringService != nullptr) module = machine.stringService;
+  }
+  call.result = reinterpret_cast<std::uintptr_t>(module);
+  return module;
+}
+
+std::uint32_t CallModule(HostModule module, void* argument) {
+  sim::Call& call = sim::Record(Api::CallModule);
+  const std::uint32_t result = module(argument);
+  call.result = result;
+  return result;
+}
+
+EntryAddress ExportAddress(const char* name, std::uint32_t length) {
+  sim::Call& call = sim::Record(Api::ExportAddress);
+  std::memcpy(call.text, name, length < sim::kNameBytes ? length : sim::kNameBytes);
+  EntryAddress address = nullptr;
+  if (length == 11 && std::memcmp(name, "QVP_wndProc", 11) == 0) {
+    address = reinterpret_cast<EntryAddress>(QVP_wndProc);
+  }
+  call.result = reinterpret_cast<std::uintptr_t>(address);
+  return address;
+}
+
+void FatalError(std::uint32_t number, std::uint32_t detail, const char* location) {
+  sim::Call& call = sim::Record(Api::FatalError);
+  call.error = number;
+  call.flags = detail;
+  char line[512];
+  qvp::host::FormatFatalError(line, sizeof line, number, location);
+  sim::CopyText(call.text, sizeof call.text, line);
+  std::fprintf(stderr, "%s\n", line);
+  std::fflush(stderr);
+  _exit(static_cast<int>(number));
+}
+
+}  // namespace platform

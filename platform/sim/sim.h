@@ -1,0 +1,128 @@
+// The simulated platform of the native tests: records every call the module
+// makes through the seam, keeps windows with procedures and client
+// rectangles and MCI devices by id and alias, injects failures, and runs
+// actions (a message to a window, say) from inside a call, as Windows does.
+// It allocates nothing while the module runs: the log and tables are fixed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+#include "platform/platform.h"
+
+namespace sim {
+
+enum class Api : std::uint8_t {
+  SendMciCommand,
+  SendMciString,
+  GetMciErrorText,
+  SetWindowProc,
+  CallWindowProcedure,
+  DefaultWindowProc,
+  BeginWindowPaint,
+  EndWindowPaint,
+  ReadClientRect,
+  ConsoleLine,
+  UppercaseInPlace,
+  QueryOperatingSystem,
+  FindModule,
+  CallModule,
+  ExportAddress,
+  FatalError,
+  HostWindowProc,  // a message reached sim::HostWndProc, a window's own procedure
+};
+const char* ApiName(Api api);
+
+constexpr UINT kAnyMessage = 0xFFFFFFFFu;
+constexpr std::size_t kNameBytes = 260;
+
+// One call as the module made it. Only the fields of its kind are set.
+struct Call {
+  Api api;
+  MCIDEVICEID device;  // MCI: the device id
+  UINT message;        // MCI command, window message
+  DWORD_PTR flags;     // MCI flags
+  HWND window;         // user32: the window; MCI_WINDOW: hWnd; string: callback
+  WNDPROC procedure;   // SetWindowProc: the new one; CallWindowProcedure: the one called
+  WPARAM wParam;
+  LPARAM lParam;
+  HDC dc;       // MCI_UPDATE: hDC
+  RECT rect;    // MCI_PUT, MCI_UPDATE: rc; ReadClientRect: what it answered
+  DWORD style;  // MCI_OPEN: dwStyle
+  MCIERROR error;         // GetMciErrorText: the error number
+  std::uintptr_t result;  // what the call returned (a pointer as a number)
+  bool parmsNull;         // MCI: no record was passed
+  DWORD_PTR callback;     // MCI: dwCallback of the record
+  // MCI_OPEN: the 260 bytes of the element name field, the 16 of the device
+  // type and alias fields, as they were. Strings, console lines: the text.
+  char text[kNameBytes + 1];
+  char deviceType[16];
+  char alias[16];
+};
+
+std::size_t CallCount();
+const Call& CallAt(std::size_t index);
+void ClearCalls();
+// Calls of a kind; `message` narrows MCI commands and window messages.
+std::size_t Count(Api api, UINT message = kAnyMessage);
+const Call* Last(Api api, UINT message = kAnyMessage);
+// Index of the first call of a kind at or after `from`, or CallCount().
+std::size_t Find(Api api, UINT message = kAnyMessage, std::size_t from = 0);
+// One line per call, for failure messages.
+void PrintCalls();
+
+// Back to a machine with no windows, no devices, no scripting.
+void Reset();
+
+// The next `times` calls of a kind fail with `result` (an MCI error, or
+// FALSE/null for user32) instead of doing their work.
+void FailNext(Api api, UINT message, std::uintptr_t result, int times = 1);
+// Runs `action` once, inside the next call of a kind, after its own work.
+void During(Api api, UINT message, std::function<void()> action);
+
+// Windows.
+LRESULT HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+constexpr LRESULT HostResult(UINT message) { return 0x7000 + static_cast<LRESULT>(message); }
+HWND CreateWindow(int width, int height, WNDPROC procedure = HostWndProc);
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+void ResizeWindow(HWND window, int width, int height);  // new client area, then WM_SIZE
+void DestroyWindow(HWND window);  // WM_DESTROY through its procedure, then gone
+bool WindowExists(HWND window);
+WNDPROC WindowProc(HWND window);
+// Calls of CallWindowProcedure with a null procedure: a window left without one.
+int NullProcedureCalls();
+
+// MCI devices. Ids count up from 1 and are not reused.
+struct Device {
+  MCIDEVICEID id;
+  bool open;
+  char type[17];
+  char element[kNameBytes + 1];
+  char alias[17];
+  HWND window;  // as MCI_WINDOW gave it
+  RECT destination;
+  int plays;
+  DWORD_PTR lastPlayFlags;
+  int updates;
+};
+const Device* FindDevice(MCIDEVICEID id);
+const Device* FindAlias(const char* alias);  // open devices only
+int OpenDeviceCount();
+void CloseBehindBack(const char* alias);
+
+// Answers command strings; by default "close <alias>" closes that device
+// and any other command is accepted with an empty return text.
+using StringHandler =
+    std::function<MCIERROR(const char* command, char* returnText, UINT size, HWND callback)>;
+void SetStringHandler(StringHandler handler);
+
+// The text GetMciErrorText gives for errors it knows (256 to 511).
+void ErrorTextOf(MCIERROR error, char* text, std::size_t size);
+
+// Host services.
+void SetOperatingSystem(std::uint32_t queryResult, std::uint8_t type);
+void SetStringServiceFound(bool found);
+void SetStringService(platform::HostModule module);  // in place of the built-in one
+
+}  // namespace sim

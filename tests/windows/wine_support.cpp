@@ -1,0 +1,111 @@
+#include "wine_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+std::string Block::trimmedText() const {
+  const std::string all = text();
+  const std::size_t end = all.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : all.substr(0, end + 1);
+}
+
+const Module& LoadModule() {
+  static Module module = [] {
+    Module loaded{};
+    loaded.handle = LoadLibraryA("qvplayer.dll");
+    if (loaded.handle == nullptr) {
+      std::fprintf(stderr, "cannot load qvplayer.dll: error %lu\n", GetLastError());
+      std::abort();
+    }
+    loaded.entry =
+        reinterpret_cast<QVPLAYER_ENTRY>(reinterpret_cast<void*>(GetProcAddress(loaded.handle, "QVPLAYER")));
+    loaded.windowProc =
+        reinterpret_cast<WNDPROC>(reinterpret_cast<void*>(GetProcAddress(loaded.handle, "QVP_wndProc")));
+    return loaded;
+  }();
+  return module;
+}
+
+Block Request(const char* code, const std::string& text, HWND window) {
+  Block block(code, text, Number(window));
+  LoadModule().entry(nullptr, block.bytes, nullptr);
+  return block;
+}
+
+Block RequestWithWindow(const char* code, const std::string& text, std::uint32_t blockValue,
+                        HWND window) {
+  Block block(code, text, blockValue);
+  unsigned char argument[4];
+  qvp_put_be32(argument, Number(window));
+  LoadModule().entry(nullptr, block.bytes, argument);
+  return block;
+}
+
+std::string Ask(const std::string& command) {
+  Request("MCI ", command);
+  return Request("MCIR").trimmedText();
+}
+
+namespace {
+
+int ownProcCounts[0x10000];
+
+}  // namespace
+
+LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message < 0x10000) ++ownProcCounts[message];
+  if (message == kProbeMessage) return kOwnProcResult;
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int OwnProcMessages(UINT message) { return message < 0x10000 ? ownProcCounts[message] : 0; }
+
+void ResetOwnProcMessages() {
+  for (int& count : ownProcCounts) count = 0;
+}
+
+HWND CreateTestWindow(int width, int height, const char* title) {
+  static bool registered = false;
+  const char* className = "qvplayer-test-window";
+  if (!registered) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = TestWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = className;
+    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    RegisterClassA(&windowClass);
+    registered = true;
+  }
+  RECT frame{0, 0, width, height};
+  const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  AdjustWindowRect(&frame, style, FALSE);
+  HWND window = CreateWindowA(className, title, style, 40, 40, frame.right - frame.left,
+                              frame.bottom - frame.top, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+  ShowWindow(window, SW_SHOW);
+  UpdateWindow(window);
+  PumpMessages(50);
+  return window;
+}
+
+void PumpMessages(int milliseconds) {
+  const DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
+  do {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    Sleep(5);
+  } while (static_cast<LONG>(GetTickCount() - end) < 0);
+}
+
+std::string ProgramFolder() {
+  char path[MAX_PATH];
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, length);
+  return folder.substr(0, folder.find_last_of("\\/") + 1);
+}
+
+std::string Clip(const std::string& name) { return ProgramFolder() + "clips\\" + name; }

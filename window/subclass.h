@@ -1,0 +1,17 @@
+// Replacing the procedure of the caller's window with QVP_wndProc, and
+// giving it back.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace qvp {
+
+// subclassedWindow := window, previousWndProc := the procedure it displaced.
+// A window that refuses (it no longer exists) is not counted as subclassed.
+void InstallWindowProc(HWND window);
+
+// Gives subclassedWindow its previousWndProc back (result to returnCode) and
+// sets subclassedWindow to 0. previousWndProc is left for the caller.
+void RestoreWindowProc();
+
+}  // namespace qvp

@@ -1,0 +1,107 @@
+// QVP_wndProc: keeps the video painted, fitted and closed with its window.
+#include "callout/entry.h"
+#include "callout/player_state.h"
+#include "media/command_string.h"
+#include "media/mci_codes.h"
+#include "media/mci_device.h"
+#include "subclass.h"
+
+namespace qvp {
+namespace {
+
+constexpr UINT kWmDestroy = 0x0002;
+constexpr UINT kWmSize = 0x0005;
+constexpr UINT kWmPaint = 0x000F;
+
+LRESULT Result() { return static_cast<LRESULT>(static_cast<std::int32_t>(ReturnCode())); }
+
+// Fits the video to the client area of its window. Returns false when a step
+// failed and the procedure ends without passing the message on.
+bool FitVideoToWindow() {
+  BlankKeptTexts();
+  player.putParms = MCI_DGV_PUT_PARMS{};
+  const BOOL measured = platform::ReadClientRect(player.windowParms.hWnd, &player.putParms.rc);
+  SetReturnCode(static_cast<std::uint32_t>(measured));
+  if (measured == 0) return false;
+
+  player.lastMciError =
+      platform::SendMciCommand(player.videoDeviceId, kMciPut, kPutFlags, &player.putParms);
+  if (player.lastMciError != 0) {
+    ReportMciError();
+    return false;
+  }
+  return true;
+}
+
+void RepaintVideo(HWND window) {
+  player.updateParms = MCI_DGV_UPDATE_PARMS{};
+  player.updateParms.hDC = platform::BeginWindowPaint(window, &player.paintInfo);
+  SetReturnCode(platform::SendMciCommand(player.videoDeviceId, kMciUpdate, kUpdateFlags,
+                                         &player.updateParms));
+  SetReturnCode(static_cast<std::uint32_t>(platform::EndWindowPaint(window, &player.paintInfo)));
+}
+
+// The window is going: the clip closes with it and the window gets its own
+// procedure back before that procedure sees WM_DESTROY.
+void CloseVideoWithWindow() {
+  player.lastMciError = CloseDevice(player.videoDeviceId);
+  RestoreWindowProc();
+  player.videoDeviceId = 0;
+}
+
+LRESULT PassOn(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  SetReturnCode(static_cast<std::uint32_t>(
+      platform::CallWindowProcedure(procedure, window, message, wParam, lParam)));
+  return Result();
+}
+
+LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case kWmSize:
+      if (!FitVideoToWindow()) return Result();
+      break;
+    case kWmPaint:
+      RepaintVideo(window);
+      break;
+    case kWmDestroy:
+      CloseVideoWithWindow();
+      break;
+    default:
+      break;
+  }
+  const LRESULT result = PassOn(player.previousWndProc, window, message, wParam, lParam);
+  // Forget the displaced procedure once the subclass is gone. A request made
+  // from inside that procedure may have left the window subclassed with no
+  // clip open; it still needs the procedure then.
+  if (player.videoDeviceId == 0 && player.subclassedWindow == nullptr) {
+    player.previousWndProc = nullptr;
+  }
+  return result;
+}
+
+// The subclassed window after a failed request closed its clip: no video
+// work, but the window keeps working, and WM_DESTROY ends the subclass.
+LRESULT ServeOrphanedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WNDPROC previous = player.previousWndProc;
+  if (message == kWmDestroy) {
+    RestoreWindowProc();
+    player.previousWndProc = nullptr;
+  }
+  return PassOn(previous, window, message, wParam, lParam);
+}
+
+}  // namespace
+}  // namespace qvp
+
+using namespace qvp;
+
+extern "C" LRESULT CALLBACK QVP_wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  EnsureInitialised();
+  if (window == nullptr || window != player.subclassedWindow) {
+    SetReturnCode(static_cast<std::uint32_t>(
+        platform::DefaultWindowProc(window, message, wParam, lParam)));
+    return Result();
+  }
+  if (player.videoDeviceId == 0) return ServeOrphanedWindow(window, message, wParam, lParam);
+  return ServeVideoWindow(window, message, wParam, lParam);
+}
