@@ -21,6 +21,7 @@ std::uint32_t FindFirstNonSpace(std::uint8_t* request, const char* text) {
   const std::uint32_t end = RequestNumber(request, kEndPos);
   std::uint32_t position = RequestNumber(request, kStartPos);
   while (position <= end && IsSpace(text, position)) ++position;
+  if (position > end) position = end + 1;  // also for a range that ends before it starts
   SetRequestNumber(request, kStartPos, position);
   return position;
 }
