@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -419,14 +418,26 @@ bool IsFile(const std::string& name) {
 }
 
 bool ReadScript(const std::string& path, std::vector<Line>* lines) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
   std::string text;
-  for (int number = 1; std::getline(file, text); ++number) {
-    if (number == 1 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);  // Notepad's BOM
-    lines->push_back({text, number});
+  int number = 1;
+  for (int c; (c = std::fgetc(file)) != EOF;) {
+    if (c != '\n') {
+      text += static_cast<char>(c);
+      continue;
+    }
+    lines->push_back({text, number++});
+    text.clear();
   }
-  return !file.bad();
+  if (!text.empty()) lines->push_back({text, number});
+  const bool read = std::ferror(file) == 0;
+  std::fclose(file);
+  // Notepad may start the file with a byte order mark.
+  if (!lines->empty() && lines->front().text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    lines->front().text.erase(0, 3);
+  }
+  return read;
 }
 
 int Usage(const char* problem) {
