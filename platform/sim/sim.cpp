@@ -60,6 +60,7 @@ struct Machine {
   Action actions[kMaxActions];
   StringHandler stringHandler;
   int nullProcedureCalls;
+  LRESULT defaultWindowProcResult;
   std::uint32_t osQueryResult;
   std::uint8_t osType;
   bool stringServiceFound;
@@ -217,10 +218,17 @@ void KeepRecord(Call& call, UINT command, void* parms) {
       if (open->lpstrDeviceType != nullptr) std::memcpy(call.deviceType, open->lpstrDeviceType, 16);
       if (open->lpstrAlias != nullptr) std::memcpy(call.alias, open->lpstrAlias, 16);
       call.style = open->dwStyle;
+      call.openedId = open->wDeviceID;
+      call.parent = open->hWndParent;
       break;
     }
+    case kPlay:
+      call.from = static_cast<MCI_PLAY_PARMS*>(parms)->dwFrom;
+      call.to = static_cast<MCI_PLAY_PARMS*>(parms)->dwTo;
+      break;
     case kWindow:
       call.window = static_cast<MCI_DGV_WINDOW_PARMS*>(parms)->hWnd;
+      call.cmdShow = static_cast<MCI_DGV_WINDOW_PARMS*>(parms)->nCmdShow;
       break;
     case kPut:
       call.rect = static_cast<MCI_DGV_PUT_PARMS*>(parms)->rc;
@@ -321,6 +329,7 @@ void Reset() {
   for (Action& action : machine.actions) action = Action{};
   machine.stringHandler = DefaultStringHandler;
   machine.nullProcedureCalls = 0;
+  machine.defaultWindowProcResult = 0;
   machine.osQueryResult = 0;
   machine.osType = qvp::host::kOsWindowsNtFamily;
   machine.stringServiceFound = true;
@@ -359,19 +368,27 @@ LRESULT HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   call.message = message;
   call.wParam = wParam;
   call.lParam = lParam;
+  const Window* target = Resolve(window);
+  call.procedure = target == nullptr ? nullptr : target->procedure;
   call.result = static_cast<std::uintptr_t>(HostResult(message));
+  RunActions(Api::HostWindowProc, message);
   return HostResult(message);
 }
 
-HWND CreateWindow(int width, int height, WNDPROC procedure) {
+HWND CreateWindowWithHandle(std::uint32_t handle, int width, int height, WNDPROC procedure) {
   EnsureReady();
-  if (machine.windowCount == kMaxWindows) {
-    std::fprintf(stderr, "sim: too many windows\n");
+  if (machine.windowCount == kMaxWindows || handle == 0) {
+    std::fprintf(stderr, "sim: cannot create window 0x%08x\n", handle);
     std::abort();
   }
+  for (std::size_t i = 0; i < machine.windowCount; ++i) {
+    if (machine.windows[i].live && machine.windows[i].handle == handle) {
+      std::fprintf(stderr, "sim: window 0x%08x is still alive\n", handle);
+      std::abort();
+    }
+  }
   Window& window = machine.windows[machine.windowCount];
-  // Upper bits set, so that a window cut to 16 bits differs from its handle.
-  window.handle = 0x00A50000u | static_cast<std::uint32_t>(0x0100 + 4 * machine.windowCount);
+  window.handle = handle;
   window.live = true;
   window.procedure = procedure;
   window.client = RECT{0, 0, width, height};
@@ -379,10 +396,23 @@ HWND CreateWindow(int width, int height, WNDPROC procedure) {
   return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window.handle));
 }
 
+HWND CreateWindow(int width, int height, WNDPROC procedure) {
+  EnsureReady();
+  // Upper bits set, so that a window cut to 16 bits differs from its handle.
+  return CreateWindowWithHandle(
+      0x00A50000u | static_cast<std::uint32_t>(0x0100 + 4 * machine.windowCount), width, height,
+      procedure);
+}
+
 LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
   Window* window = Resolve(handle);
-  if (window == nullptr || window->procedure == nullptr) return 0;
-  return window->procedure(handle, message, wParam, lParam);
+  if (window == nullptr) return 0;
+  if (window->procedure == nullptr) {
+    ++machine.nullProcedureCalls;
+    return 0;
+  }
+  const HWND full = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window->handle));
+  return window->procedure(full, message, wParam, lParam);
 }
 
 void ResizeWindow(HWND handle, int width, int height) {
@@ -409,6 +439,11 @@ WNDPROC WindowProc(HWND handle) {
 }
 
 int NullProcedureCalls() { return machine.nullProcedureCalls; }
+
+void SetDefaultWindowProcResult(LRESULT result) {
+  EnsureReady();
+  machine.defaultWindowProcResult = result;
+}
 
 const Device* FindDevice(MCIDEVICEID id) {
   EnsureReady();
@@ -506,6 +541,7 @@ BOOL GetMciErrorText(MCIERROR error, char* text, UINT size) {
     result = 1;
   }
   call.result = static_cast<std::uintptr_t>(result);
+  sim::RunActions(Api::GetMciErrorText, sim::kAnyMessage);
   return result;
 }
 
@@ -550,7 +586,9 @@ LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   call.message = message;
   call.wParam = wParam;
   call.lParam = lParam;
-  return 0;
+  call.result = static_cast<std::uintptr_t>(machine.defaultWindowProcResult);
+  sim::RunActions(Api::DefaultWindowProc, message);
+  return machine.defaultWindowProcResult;
 }
 
 HDC BeginWindowPaint(HWND window, PAINTSTRUCT* paint) {
@@ -577,6 +615,7 @@ BOOL EndWindowPaint(HWND window, const PAINTSTRUCT* paint) {
   std::uintptr_t failure;
   const BOOL result = sim::TakeFailure(Api::EndWindowPaint, sim::kAnyMessage, &failure) ? 0 : 1;
   call.result = static_cast<std::uintptr_t>(result);
+  sim::RunActions(Api::EndWindowPaint, sim::kAnyMessage);
   return result;
 }
 

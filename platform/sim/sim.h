@@ -44,7 +44,8 @@ struct Call {
   UINT message;        // MCI command, window message
   DWORD_PTR flags;     // MCI flags
   HWND window;         // user32: the window; MCI_WINDOW: hWnd; string: callback
-  WNDPROC procedure;   // SetWindowProc: the new one; CallWindowProcedure: the one called
+  WNDPROC procedure;   // SetWindowProc: the new one; CallWindowProcedure: the one called;
+                       // HostWindowProc: the window's procedure when the message arrived
   WPARAM wParam;
   LPARAM lParam;
   HDC dc;       // MCI_UPDATE: hDC
@@ -59,6 +60,13 @@ struct Call {
   char text[kNameBytes + 1];
   char deviceType[16];
   char alias[16];
+  // MCI_OPEN: wDeviceID and hWndParent as handed in. MCI_PLAY: dwFrom, dwTo.
+  // MCI_WINDOW: nCmdShow.
+  MCIDEVICEID openedId;
+  HWND parent;
+  DWORD from;
+  DWORD to;
+  UINT cmdShow;
 };
 
 std::size_t CallCount();
@@ -79,19 +87,30 @@ void Reset();
 // FALSE/null for user32) instead of doing their work.
 void FailNext(Api api, UINT message, std::uintptr_t result, int times = 1);
 // Runs `action` once, inside the next call of a kind, after its own work.
+// Api::HostWindowProc runs it when that message reaches a window's own
+// procedure: a host that makes a request from there.
 void During(Api api, UINT message, std::function<void()> action);
 
 // Windows.
 LRESULT HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 constexpr LRESULT HostResult(UINT message) { return 0x7000 + static_cast<LRESULT>(message); }
 HWND CreateWindow(int width, int height, WNDPROC procedure = HostWndProc);
+// A new window under a given handle, as Windows hands out the handle of a
+// destroyed window again. No live window may hold it.
+HWND CreateWindowWithHandle(std::uint32_t handle, int width, int height,
+                            WNDPROC procedure = HostWndProc);
+// Delivers to the window's procedure with its full handle, as Windows does
+// (also when `window` is the 16-bit number).
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 void ResizeWindow(HWND window, int width, int height);  // new client area, then WM_SIZE
 void DestroyWindow(HWND window);  // WM_DESTROY through its procedure, then gone
 bool WindowExists(HWND window);
 WNDPROC WindowProc(HWND window);
-// Calls of CallWindowProcedure with a null procedure: a window left without one.
+// Messages that found no procedure to run: CallWindowProcedure with a null
+// one, or SendMessage to a live window whose procedure was set to null.
 int NullProcedureCalls();
+// What DefaultWindowProc answers; 0 after Reset.
+void SetDefaultWindowProcResult(LRESULT result);
 
 // MCI devices. Ids count up from 1 and are not reused.
 struct Device {
