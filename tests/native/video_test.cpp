@@ -1,0 +1,542 @@
+// "SAVI" and "AAVI" against the simulated winmm and user32: the records the
+// device gets, the failures, the four states of the video side and the
+// moves between them, and what a host can pass that must not hurt.
+#include "video_support.h"
+
+namespace {
+
+using namespace video_test;
+using qvp::player;
+using sim::Api;
+
+// --- A clip played in a window, and in a pop-up -------------------------
+
+struct PlayCase {
+  const char* name;
+  const char* code;
+  DWORD playFlags;
+};
+
+class PlayInWindow : public VideoFixture, public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(PlayInWindow, SendsTheRecordsThenSubclasses) {
+  const PlayCase& c = GetParam();
+  Block block(c.code, "clip.avi", Number(w1));
+  const int result = Call(block);
+
+  EXPECT_EQ(Trace(), "upper open window rect put play setproc");
+  EXPECT_EQ(block.status(), 0u);
+  EXPECT_EQ(block.code(), c.playFlags == 6 ? "SAVI" : "AAVI");
+
+  const sim::Call& open = MadeFirst(Api::SendMciCommand, kMciOpen);
+  EXPECT_EQ(open.device, 0u);
+  EXPECT_EQ(open.flags, 0x00102602u);
+  EXPECT_EQ(Field(open.deviceType, 16), NulPadded("AVIVideo", 16));
+  EXPECT_EQ(Field(open.alias, 16), NulPadded("QVanimation", 16));
+  EXPECT_EQ(Field(open.text, 260), NulPadded("clip.avi", 260));
+  EXPECT_EQ(open.style, 0u);
+  EXPECT_EQ(open.callback, 0u);
+  EXPECT_EQ(open.openedId, 0u);
+  EXPECT_EQ(open.parent, nullptr);
+
+  const MCIDEVICEID device = player.videoDeviceId;
+  ASSERT_NE(device, 0u);
+  const sim::Call& window = MadeFirst(Api::SendMciCommand, kMciWindow);
+  EXPECT_EQ(window.device, device);
+  EXPECT_EQ(window.flags, 0x00010002u);
+  EXPECT_EQ(window.window, Low16(w1)) << "the window travels as its low 16 bits";
+  EXPECT_EQ(window.callback, 0u);
+  EXPECT_EQ(window.cmdShow, 0u);
+
+  const sim::Call& rect = MadeFirst(Api::ReadClientRect);
+  EXPECT_EQ(rect.window, Low16(w1));
+
+  const sim::Call& put = MadeFirst(Api::SendMciCommand, kMciPut);
+  EXPECT_EQ(put.device, device);
+  EXPECT_EQ(put.flags, 0x00050002u);
+  EXPECT_EQ(Str(put.rect), "0,0,320,240");
+  EXPECT_EQ(put.callback, 0u);
+
+  const sim::Call& play = MadeFirst(Api::SendMciCommand, kMciPlay);
+  EXPECT_EQ(play.device, device);
+  EXPECT_EQ(play.flags, c.playFlags);
+  EXPECT_EQ(play.from, 0u);
+  EXPECT_EQ(play.to, 0u);
+  EXPECT_EQ(play.callback, 0u);
+
+  const sim::Call& install = MadeFirst(Api::SetWindowProc);
+  EXPECT_EQ(install.window, w1) << "SetWindowLongA gets the full handle";
+  EXPECT_EQ(install.procedure, &QVP_wndProc);
+
+  EXPECT_EQ(DeviceOf(device).window, Low16(w1));
+  EXPECT_EQ(Str(DeviceOf(device).destination), "0,0,320,240");
+  EXPECT_EQ(Field(player.videoClipName, 260), NulPadded("clip.avi", 260));
+  EXPECT_EQ(player.subclassedWindow, w1);
+  EXPECT_EQ(player.previousWndProc, &sim::HostWndProc);
+  EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
+  EXPECT_EQ(result, 1) << "GetClientRect's result; installing the procedure keeps returnCode";
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, PlayInWindow,
+                         ::testing::Values(PlayCase{"AAVI", "AAVI", 4}, PlayCase{"SAVI", "SAVI", 6},
+                                           PlayCase{"LowerAavi", "aavi", 4},
+                                           PlayCase{"LowerSavi", "savi", 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using VideoTest = VideoFixture;
+
+TEST_F(VideoTest, WindowZeroOpensAPopUpAndSubclassesNothing) {
+  int beforeTheOpen = -1;  // what the clip name's string operations left
+  sim::During(Api::SendMciCommand, kMciOpen, [&] { beforeTheOpen = AsResult(qvp::ReturnCode()); });
+  Block block("savi", "clip.avi", 0);
+  const int result = Call(block);
+
+  EXPECT_EQ(Trace(), "upper open play");
+  EXPECT_EQ(block.status(), 0u);
+  const sim::Call& open = MadeFirst(Api::SendMciCommand, kMciOpen);
+  EXPECT_EQ(open.flags, 0x00112602u);
+  EXPECT_EQ(open.style, 0x10C00000u);
+  EXPECT_EQ(open.parent, nullptr);
+  EXPECT_EQ(Made(Api::SendMciCommand, kMciPlay).flags, 6u);
+  EXPECT_NE(player.videoDeviceId, 0u);
+  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_EQ(result, beforeTheOpen) << "open and play keep their results in lastMciError";
+}
+
+TEST_F(VideoTest, SaviSubclassesOnlyOnceThePlayHasEnded) {
+  HWND subclassedDuringPlay = w2;
+  WNDPROC procedureDuringPlay = nullptr;
+  sim::During(Api::SendMciCommand, kMciPlay, [&] {
+    subclassedDuringPlay = player.subclassedWindow;
+    procedureDuringPlay = sim::WindowProc(w1);
+    sim::SendMessage(w1, kWmPaint);  // the window's own procedure paints it meanwhile
+  });
+  const Block block = Request("SAVI", "clip.avi", w1);
+
+  EXPECT_EQ(block.status(), 0u);
+  EXPECT_EQ(subclassedDuringPlay, nullptr);
+  EXPECT_EQ(procedureDuringPlay, &sim::HostWndProc);
+  EXPECT_EQ(Trace(), "upper open window rect put play host setproc");
+  EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
+}
+
+// --- Failures ----------------------------------------------------------
+
+struct FailureCase {
+  const char* name;
+  bool popUp;
+  Api api;  // SendMciCommand with `command`, or ReadClientRect
+  UINT command;
+  MCIERROR error;  // 0: the call answers FALSE and no error is reported
+  unsigned status;
+  const char* trace;
+};
+
+class FailedRequest : public VideoFixture, public ::testing::WithParamInterface<FailureCase> {};
+
+// The close after a failure fails too, so that its result shows where it goes.
+TEST_P(FailedRequest, ReportsAndClosesWhatItOpened) {
+  const FailureCase& c = GetParam();
+  FillKeptTexts('x');
+  sim::FailNext(c.api, c.command, c.error);
+  sim::FailNext(Api::SendMciCommand, kMciClose, kInvalidDeviceName);
+  Block block("AAVI", "clip.avi", c.popUp ? 0 : Number(w1));
+  const int result = Call(block);
+
+  EXPECT_EQ(block.status(), c.status);
+  EXPECT_EQ(Trace(), c.trace);
+  EXPECT_EQ(player.lastMciError, c.error) << "the close's error must not replace it";
+  EXPECT_EQ(ErrorTextField(), c.error != 0 ? KeptErrorText(c.error) : Spaces(256));
+  EXPECT_EQ(ReturnTextField(), Spaces(256));
+  if (c.error != 0) {
+    EXPECT_EQ(result, 1) << "mciGetErrorStringA's result";
+  } else {
+    EXPECT_EQ(result, static_cast<int>(kInvalidDeviceName)) << "the close's result";
+  }
+
+  const std::size_t close = sim::Find(Api::SendMciCommand, kMciClose);
+  if (close != sim::CallCount()) {
+    ASSERT_NE(sim::FindDevice(1), nullptr);
+    EXPECT_EQ(sim::CallAt(close).device, DeviceOf(1).id);
+    EXPECT_EQ(sim::CallAt(close).flags, 2u);
+    EXPECT_EQ(sim::CallAt(close).callback, 0u);
+    sim::CloseBehindBack("QVanimation");  // what the failed close left open
+  }
+  EXPECT_EQ(player.videoDeviceId, 0u);
+  EXPECT_EQ(Field(player.videoClipName, 260), NulPadded("clip.avi", 260));
+  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailedRequest,
+    ::testing::Values(
+        FailureCase{"Open", false, Api::SendMciCommand, kMciOpen, kFileNotFound, 3,
+                    "upper open errortext"},
+        FailureCase{"Window", false, Api::SendMciCommand, kMciWindow, kNoWindow, 5,
+                    "upper open window close errortext"},
+        FailureCase{"ClientRect", false, Api::ReadClientRect, sim::kAnyMessage, 0, 5,
+                    "upper open window rect close"},
+        FailureCase{"Put", false, Api::SendMciCommand, kMciPut, kOutOfRange, 5,
+                    "upper open window rect put close errortext"},
+        FailureCase{"Play", false, Api::SendMciCommand, kMciPlay, kCannotPlay, 3,
+                    "upper open window rect put play close errortext"},
+        FailureCase{"PopUpOpen", true, Api::SendMciCommand, kMciOpen, kCannotPlay, 3,
+                    "upper open errortext"},
+        FailureCase{"PopUpPlay", true, Api::SendMciCommand, kMciPlay, kCannotPlay, 3,
+                    "upper open play close errortext"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VideoTest, EmptyNameWithNoClipOpenIsRejectedWithoutMci) {
+  FillKeptTexts('x');
+  const Block block = Request("AAVI", "", w1);
+
+  EXPECT_EQ(block.status(), 5u);
+  EXPECT_EQ(Trace(), "upper");
+  EXPECT_EQ(ErrorTextField(), Spaces(256));
+  EXPECT_EQ(ReturnTextField(), Spaces(256));
+  EXPECT_EQ(Request("MCIE").text(), Spaces(256));
+}
+
+TEST_F(VideoTest, EmptyNameWithAClipOpenClosesItAndOpensTheEmptyName) {
+  Play("clip.avi", w1);
+  const MCIDEVICEID first = player.videoDeviceId;
+  const Block block = Request("AAVI", "", w1);
+
+  EXPECT_EQ(Trace(), "upper close setproc open errortext") << "no replay";
+  EXPECT_EQ(Made(Api::SendMciCommand, kMciClose).device, first);
+  EXPECT_EQ(Field(Made(Api::SendMciCommand, kMciOpen).text, 260), NulPadded("", 260));
+  EXPECT_EQ(Field(player.videoClipName, 260), NulPadded("", 260));
+  EXPECT_EQ(block.status(), 3u) << "the open's outcome decides";
+  EXPECT_EQ(player.lastMciError, kFileNotFound);
+  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
+}
+
+// --- The four states and the moves between them ------------------------
+
+enum class State { Idle, Open, OpenInW1, OpenInW2, W1Orphaned, None };
+enum class Target { None, W1, W2 };
+
+const char* StateName(State state) {
+  switch (state) {
+    case State::Idle: return "idle";
+    case State::Open: return "open";
+    case State::OpenInW1: return "open in W1";
+    case State::OpenInW2: return "open in W2";
+    case State::W1Orphaned: return "W1 orphaned";
+    case State::None: return "none of the four";
+  }
+  return "?";
+}
+
+struct Transition {
+  const char* name;
+  State from;
+  const char* clip;
+  Target target;
+  UINT failing;  // the MCI command that fails, or 0
+  unsigned status;
+  const char* trace;
+  State to;
+};
+
+class StateTransition : public VideoFixture, public ::testing::WithParamInterface<Transition> {
+ protected:
+  HWND WindowOf(Target target) const {
+    return target == Target::W1 ? w1 : target == Target::W2 ? w2 : nullptr;
+  }
+
+  void Arrive(State state) {
+    switch (state) {
+      case State::Idle: break;
+      case State::Open: Play("a.avi", nullptr); break;
+      case State::OpenInW1: Play("a.avi", w1); break;
+      case State::OpenInW2: Play("a.avi", w2); break;
+      case State::W1Orphaned: Orphan("a.avi", w1); break;
+      case State::None: break;
+    }
+  }
+
+  // The state the video side is in, read from the record and the windows.
+  State Now() const {
+    const bool open = player.videoDeviceId != 0;
+    if (player.subclassedWindow == nullptr) return open ? State::Open : State::Idle;
+    if (player.subclassedWindow == w1) return open ? State::OpenInW1 : State::W1Orphaned;
+    if (player.subclassedWindow == w2 && open) return State::OpenInW2;
+    return State::None;
+  }
+};
+
+TEST_P(StateTransition, MovesTheVideoSide) {
+  const Transition& t = GetParam();
+  Arrive(t.from);
+  if (HasFatalFailure()) return;
+  const MCIDEVICEID before = player.videoDeviceId;
+  if (t.failing != 0) sim::FailNext(Api::SendMciCommand, t.failing, kCannotPlay);
+
+  const Block block = Request("AAVI", t.clip, WindowOf(t.target));
+
+  EXPECT_EQ(block.status(), t.status);
+  EXPECT_EQ(Trace(), t.trace);
+  EXPECT_STREQ(StateName(Now()), StateName(t.to));
+  for (HWND window : {w1, w2}) {
+    const bool subclassed = window == player.subclassedWindow;
+    EXPECT_EQ(sim::WindowProc(window), subclassed ? &QVP_wndProc : &sim::HostWndProc)
+        << (window == w1 ? "W1" : "W2");
+  }
+  EXPECT_EQ(player.previousWndProc,
+            player.subclassedWindow != nullptr ? &sim::HostWndProc : nullptr);
+  const bool reopened = sim::Count(Api::SendMciCommand, kMciOpen) != 0;
+  if (player.videoDeviceId != 0 && !reopened) {
+    EXPECT_EQ(player.videoDeviceId, before) << "no open, so the same device";
+  }
+}
+
+constexpr UINT kOk = 0;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StateTransition,
+    ::testing::Values(
+        Transition{"IdleToOpenInW", State::Idle, "a.avi", Target::W1, kOk, 0,
+                   "upper open window rect put play setproc", State::OpenInW1},
+        Transition{"IdleToOpen", State::Idle, "a.avi", Target::None, kOk, 0, "upper open play",
+                   State::Open},
+        Transition{"IdleFailedPlay", State::Idle, "a.avi", Target::W1, kMciPlay, 3,
+                   "upper open window rect put play close errortext", State::Idle},
+        Transition{"IdleEmptyName", State::Idle, "", Target::None, kOk, 5, "upper", State::Idle},
+        Transition{"OpenSameClipIntoW", State::Open, "a.avi", Target::W1, kOk, 0,
+                   "upper window rect put play setproc", State::OpenInW1},
+        Transition{"OpenSameClipAgain", State::Open, "a.avi", Target::None, kOk, 0, "upper play",
+                   State::Open},
+        Transition{"OpenOtherClip", State::Open, "b.avi", Target::None, kOk, 0,
+                   "upper close open play", State::Open},
+        Transition{"OpenEmptyName", State::Open, "", Target::None, kOk, 3,
+                   "upper close open errortext", State::Idle},
+        Transition{"InWSameClipSameWindow", State::OpenInW1, "a.avi", Target::W1, kOk, 0,
+                   "upper window rect put play", State::OpenInW1},
+        Transition{"InWOtherClipSameWindow", State::OpenInW1, "b.avi", Target::W1, kOk, 0,
+                   "upper close setproc open window rect put play setproc", State::OpenInW1},
+        Transition{"InWSameClipOtherWindow", State::OpenInW1, "a.avi", Target::W2, kOk, 0,
+                   "upper setproc window rect put play setproc", State::OpenInW2},
+        Transition{"InWSameClipWindowZero", State::OpenInW1, "a.avi", Target::None, kOk, 0,
+                   "upper setproc play", State::Open},
+        Transition{"InWOtherClipOtherWindow", State::OpenInW1, "b.avi", Target::W2, kOk, 0,
+                   "upper close setproc open window rect put play setproc", State::OpenInW2},
+        Transition{"InWFailedWindowOrphans", State::OpenInW1, "a.avi", Target::W1, kMciWindow, 5,
+                   "upper window close errortext", State::W1Orphaned},
+        Transition{"InWFailedPutOrphans", State::OpenInW1, "a.avi", Target::W1, kMciPut, 5,
+                   "upper window rect put close errortext", State::W1Orphaned},
+        Transition{"InWFailedPlayOrphans", State::OpenInW1, "a.avi", Target::W1, kMciPlay, 3,
+                   "upper window rect put play close errortext", State::W1Orphaned},
+        Transition{"InWOtherClipFailedOpen", State::OpenInW1, "b.avi", Target::W1, kMciOpen, 3,
+                   "upper close setproc open errortext", State::Idle},
+        Transition{"InWOtherClipFailedPlay", State::OpenInW1, "b.avi", Target::W1, kMciPlay, 3,
+                   "upper close setproc open window rect put play close errortext", State::Idle},
+        Transition{"InWOtherWindowFailedPlay", State::OpenInW1, "a.avi", Target::W2, kMciPlay, 3,
+                   "upper setproc window rect put play close errortext", State::Idle},
+        Transition{"InWEmptyName", State::OpenInW1, "", Target::W1, kOk, 3,
+                   "upper close setproc open errortext", State::Idle},
+        Transition{"OrphanedSameWindowReopens", State::W1Orphaned, "a.avi", Target::W1, kOk, 0,
+                   "upper open window rect put play", State::OpenInW1},
+        Transition{"OrphanedOtherClipSameWindow", State::W1Orphaned, "b.avi", Target::W1, kOk, 0,
+                   "upper open window rect put play", State::OpenInW1},
+        Transition{"OrphanedOtherWindow", State::W1Orphaned, "a.avi", Target::W2, kOk, 0,
+                   "upper setproc open window rect put play setproc", State::OpenInW2},
+        Transition{"OrphanedWindowZero", State::W1Orphaned, "a.avi", Target::None, kOk, 0,
+                   "upper setproc open play", State::Open},
+        Transition{"OrphanedFailedAgain", State::W1Orphaned, "a.avi", Target::W1, kMciPlay, 3,
+                   "upper open window rect put play close errortext", State::W1Orphaned},
+        Transition{"OrphanedFailedOtherWindow", State::W1Orphaned, "a.avi", Target::W2, kMciOpen,
+                   3, "upper setproc open errortext", State::Idle},
+        Transition{"OrphanedEmptyNameTouchesNothing", State::W1Orphaned, "", Target::W2, kOk, 5,
+                   "upper", State::W1Orphaned}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The moves, call by call ---------------------------------------------
+
+TEST_F(VideoTest, SameClipForTheSameWindowRewindsAndReplays) {
+  Play("clip.avi", w1);
+  const MCIDEVICEID device = player.videoDeviceId;
+  Block block("SAVI", "clip.avi", Number(w1));
+  const int result = Call(block);
+
+  EXPECT_EQ(block.status(), 0u);
+  EXPECT_EQ(Trace(), "upper window rect put play");
+  const sim::Call& play = Made(Api::SendMciCommand, kMciPlay);
+  EXPECT_EQ(play.device, device);
+  EXPECT_EQ(play.flags, 6u);
+  EXPECT_EQ(play.from, 0u);
+  EXPECT_EQ(DeviceOf(device).plays, 2);
+  EXPECT_EQ(result, 1);
+}
+
+TEST_F(VideoTest, AnotherClipForTheSameWindowClosesRestoresAndSubclassesAfresh) {
+  Play("a.avi", w1);
+  const MCIDEVICEID first = player.videoDeviceId;
+  const Block block = Request("AAVI", "b.avi", w1);
+
+  ASSERT_EQ(block.status(), 0u);
+  const sim::Call& close = Made(Api::SendMciCommand, kMciClose);
+  EXPECT_EQ(close.device, first);
+  EXPECT_EQ(close.flags, 2u);
+  const std::size_t restore = sim::Find(Api::SetWindowProc);
+  ASSERT_LT(restore, sim::CallCount());
+  EXPECT_EQ(sim::CallAt(restore).window, w1);
+  EXPECT_EQ(sim::CallAt(restore).procedure, &sim::HostWndProc);
+  const std::size_t install = sim::Find(Api::SetWindowProc, sim::kAnyMessage, restore + 1);
+  ASSERT_LT(install, sim::CallCount());
+  EXPECT_EQ(sim::CallAt(install).procedure, &QVP_wndProc);
+  EXPECT_EQ(sim::CallAt(install).result, reinterpret_cast<std::uintptr_t>(&sim::HostWndProc))
+      << "the previous procedure is saved afresh";
+  EXPECT_FALSE(DeviceOf(first).open);
+  EXPECT_NE(player.videoDeviceId, first);
+  EXPECT_EQ(Field(DeviceOf(player.videoDeviceId).element, 6), std::string("b.avi\0", 6));
+}
+
+TEST_F(VideoTest, TheOpenClipForAnotherWindowMovesOver) {
+  Play("clip.avi", w1);
+  const MCIDEVICEID device = player.videoDeviceId;
+  const Block block = Request("AAVI", "clip.avi", w2);
+
+  ASSERT_EQ(block.status(), 0u);
+  const sim::Call& restore = MadeFirst(Api::SetWindowProc);
+  EXPECT_EQ(restore.window, w1);
+  EXPECT_EQ(restore.procedure, &sim::HostWndProc);
+  EXPECT_EQ(Made(Api::SendMciCommand, kMciWindow).window, Low16(w2));
+  EXPECT_EQ(Made(Api::ReadClientRect).window, Low16(w2));
+  EXPECT_EQ(Str(Made(Api::SendMciCommand, kMciPut).rect), "0,0,640,480");
+  EXPECT_EQ(Made(Api::SetWindowProc).window, w2);
+  EXPECT_EQ(player.videoDeviceId, device);
+  EXPECT_EQ(DeviceOf(device).window, Low16(w2));
+}
+
+TEST_F(VideoTest, WindowZeroForTheClipOpenInAWindowReplaysWhereItIs) {
+  Play("clip.avi", w1);
+  const MCIDEVICEID device = player.videoDeviceId;
+  Block block("AAVI", "clip.avi", 0);
+  const int result = Call(block);
+
+  ASSERT_EQ(block.status(), 0u);
+  EXPECT_EQ(Trace(), "upper setproc play");
+  EXPECT_EQ(Made(Api::SetWindowProc).window, w1);
+  EXPECT_EQ(Made(Api::SetWindowProc).procedure, &sim::HostWndProc);
+  EXPECT_EQ(Made(Api::SendMciCommand, kMciPlay).device, device);
+  EXPECT_EQ(DeviceOf(device).window, Low16(w1)) << "the display window it already had";
+  EXPECT_EQ(result, OwnProcAsResult()) << "the restoring SetWindowLongA's result";
+}
+
+TEST_F(VideoTest, AFailedReplayLeavesTheWindowSubclassedWithItsProcedure) {
+  Play("clip.avi", w1);
+  sim::FailNext(Api::SendMciCommand, kMciPlay, kCannotPlay);
+  const Block block = Request("SAVI", "clip.avi", w1);
+
+  EXPECT_EQ(block.status(), 3u);
+  EXPECT_EQ(player.videoDeviceId, 0u);
+  EXPECT_EQ(player.subclassedWindow, w1);
+  EXPECT_EQ(player.previousWndProc, &sim::HostWndProc);
+  EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
+  EXPECT_EQ(sim::Count(Api::SetWindowProc), 0u);
+  // The window still works, and its own procedure comes back with WM_DESTROY.
+  EXPECT_EQ(sim::SendMessage(w1, kWmUser), sim::HostResult(kWmUser));
+  sim::DestroyWindow(w1);
+  EXPECT_EQ(Made(Api::HostWindowProc, kWmDestroy).procedure, &sim::HostWndProc);
+  EXPECT_EQ(player.subclassedWindow, nullptr);
+}
+
+TEST_F(VideoTest, AClipClosedBehindTheModulesBackFailsOnceThenOpensAfresh) {
+  Play("clip.avi", nullptr);
+  const MCIDEVICEID first = player.videoDeviceId;
+  sim::CloseBehindBack("QVanimation");
+
+  EXPECT_EQ(Request("AAVI", "clip.avi", nullptr).status(), 3u);
+  EXPECT_EQ(Trace(), "upper play close errortext");
+  EXPECT_EQ(player.videoDeviceId, 0u);
+
+  sim::ClearCalls();
+  EXPECT_EQ(Request("AAVI", "clip.avi", nullptr).status(), 0u);
+  EXPECT_EQ(Trace(), "upper open play");
+  EXPECT_NE(player.videoDeviceId, first);
+}
+
+// Names are compared over the whole field: a 256-character name fills it
+// but for its NUL and three spaces.
+TEST_F(VideoTest, AFullLengthNameOpensAndIsComparedInFull) {
+  const std::string name = std::string(252, 'n') + ".avi";
+  ASSERT_EQ(Request("AAVI", name, w1).status(), 0u);
+  EXPECT_EQ(Field(Made(Api::SendMciCommand, kMciOpen).text, 260), NulPadded(name, 260));
+  EXPECT_EQ(Field(player.videoClipName, 260), NulPadded(name, 260));
+
+  sim::ClearCalls();
+  ASSERT_EQ(Request("AAVI", name, w1).status(), 0u);
+  EXPECT_EQ(sim::Count(Api::SendMciCommand, kMciOpen), 0u);
+
+  std::string other = name;
+  other[255] = 'j';
+  sim::ClearCalls();
+  ASSERT_EQ(Request("AAVI", other, w1).status(), 0u);
+  EXPECT_EQ(Trace(), "upper close setproc open window rect put play setproc");
+}
+
+// --- What a host can pass that must not hurt ---------------------------
+
+struct BadWindowCase {
+  const char* name;
+  std::uint32_t window;  // 0: W1 after it was destroyed with its clip open
+};
+
+class BadWindow : public VideoFixture, public ::testing::WithParamInterface<BadWindowCase> {};
+
+TEST_P(BadWindow, IsRejectedAndLeavesNothingOpen) {
+  HWND window = qvp::WindowFromNumber(GetParam().window);
+  if (window == nullptr) {
+    Play("clip.avi", w1);
+    sim::DestroyWindow(w1);
+    window = w1;
+    sim::ClearCalls();
+  }
+  for (const char* code : {"AAVI", "SAVI"}) {
+    const Block block = Request(code, "clip.avi", window);
+    EXPECT_EQ(block.status(), 5u) << code;
+    EXPECT_EQ(player.videoDeviceId, 0u) << code;
+    EXPECT_EQ(player.subclassedWindow, nullptr) << code;
+  }
+  EXPECT_EQ(sim::Count(Api::SetWindowProc), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, BadWindow,
+                         ::testing::Values(BadWindowCase{"NeverExisted", 0x00BEEF00u},
+                                           BadWindowCase{"AllBitsSet", 0xFFFFFFFFu},
+                                           BadWindowCase{"Destroyed", 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A window whose handle SetWindowLongA refuses is not taken as subclassed,
+// so no later request writes a null procedure into it.
+TEST_F(VideoTest, AWindowThatRefusesTheProcedureIsNotCountedAsSubclassed) {
+  sim::FailNext(Api::SetWindowProc, sim::kAnyMessage, 0);
+  ASSERT_EQ(Request("AAVI", "clip.avi", w1).status(), 0u);
+  EXPECT_EQ(player.subclassedWindow, nullptr);
+
+  sim::ClearCalls();
+  ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
+  EXPECT_EQ(Trace(), "upper window rect put play setproc") << "no restore of W1";
+  EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
+  EXPECT_EQ(player.subclassedWindow, w2);
+}
+
+// The window goes while "SAVI" plays: the handle may be given to a new
+// window before the next request, which must not touch that window.
+TEST_F(VideoTest, AWindowDestroyedDuringThePlayIsNotSubclassed) {
+  const std::uint32_t handle = Number(w1);
+  sim::During(Api::SendMciCommand, kMciPlay, [&] { sim::DestroyWindow(w1); });
+  ASSERT_EQ(Request("SAVI", "clip.avi", w1).status(), 0u);
+  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_EQ(player.previousWndProc, nullptr);
+
+  const HWND successor = sim::CreateWindowWithHandle(handle, 100, 100);
+  ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
+  EXPECT_EQ(sim::WindowProc(successor), &sim::HostWndProc);
+  EXPECT_EQ(sim::SendMessage(successor, kWmUser), sim::HostResult(kWmUser));
+}
+
+}  // namespace

@@ -1,0 +1,394 @@
+// QVP_wndProc against the simulated user32 and winmm: each message it
+// handles, the windows it serves and those it does not, and messages that
+// arrive nested inside a request, or requests made from inside a message.
+#include "video_support.h"
+
+namespace {
+
+using namespace video_test;
+using qvp::player;
+using sim::Api;
+
+constexpr MCIERROR kSentinelError = 0x4242;
+
+LPARAM SizeParam(int width, int height) {
+  return static_cast<LPARAM>((static_cast<std::uint32_t>(height) << 16) |
+                             static_cast<std::uint32_t>(width));
+}
+
+// The clip plays in W1, which runs QVP_wndProc.
+class WindowProcTest : public VideoFixture {
+ protected:
+  void SetUp() override {
+    VideoFixture::SetUp();
+    Play("clip.avi", w1);
+    device = player.videoDeviceId;
+  }
+
+  void ExpectStillServing() {
+    EXPECT_EQ(player.videoDeviceId, device);
+    EXPECT_EQ(player.subclassedWindow, w1);
+    EXPECT_EQ(player.previousWndProc, &sim::HostWndProc);
+    EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
+  }
+
+  MCIDEVICEID device = 0;
+};
+
+// --- WM_PAINT ---------------------------------------------------------------
+
+TEST_F(WindowProcTest, PaintRedrawsIntoThePaintDcThenPassesOn) {
+  const LRESULT result = sim::SendMessage(w1, kWmPaint, 11, 22);
+
+  EXPECT_EQ(Trace(), "begin update end pass host");
+  const sim::Call& begin = Made(Api::BeginWindowPaint);
+  EXPECT_EQ(begin.window, w1);
+  ASSERT_NE(begin.dc, nullptr);
+  const sim::Call& update = Made(Api::SendMciCommand, kMciUpdate);
+  EXPECT_EQ(update.device, device);
+  EXPECT_EQ(update.flags, 0x00060002u);
+  EXPECT_EQ(update.dc, begin.dc);
+  EXPECT_EQ(Str(update.rect), "0,0,0,0");
+  EXPECT_EQ(update.callback, 0u);
+  EXPECT_EQ(Made(Api::EndWindowPaint).window, w1);
+  EXPECT_EQ(Made(Api::EndWindowPaint).dc, begin.dc);
+  const sim::Call& pass = Made(Api::CallWindowProcedure);
+  EXPECT_EQ(pass.procedure, &sim::HostWndProc);
+  EXPECT_EQ(pass.window, w1);
+  EXPECT_EQ(pass.message, kWmPaint);
+  EXPECT_EQ(pass.wParam, 11u);
+  EXPECT_EQ(pass.lParam, 22);
+  EXPECT_EQ(result, sim::HostResult(kWmPaint));
+  EXPECT_EQ(AsResult(qvp::ReturnCode()), sim::HostResult(kWmPaint));
+  EXPECT_EQ(DeviceOf(device).updates, 1);
+  ExpectStillServing();
+}
+
+struct PaintFailure {
+  const char* name;
+  Api api;
+  UINT command;
+  std::uintptr_t result;
+};
+
+class PaintStepFails : public WindowProcTest, public ::testing::WithParamInterface<PaintFailure> {};
+
+// Nothing on the paint path is tested: the message still reaches the window.
+TEST_P(PaintStepFails, StillPassesOnAndRecordsNoError) {
+  player.lastMciError = kSentinelError;
+  sim::FailNext(GetParam().api, GetParam().command, GetParam().result);
+  const LRESULT result = sim::SendMessage(w1, kWmPaint);
+
+  EXPECT_EQ(Trace(), "begin update end pass host");
+  EXPECT_EQ(result, sim::HostResult(kWmPaint));
+  EXPECT_EQ(player.lastMciError, kSentinelError);
+  ExpectStillServing();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, PaintStepFails,
+    ::testing::Values(PaintFailure{"BeginPaint", Api::BeginWindowPaint, sim::kAnyMessage, 0},
+                      PaintFailure{"Update", Api::SendMciCommand, kMciUpdate, kInvalidDeviceName},
+                      PaintFailure{"EndPaint", Api::EndWindowPaint, sim::kAnyMessage, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- WM_SIZE ----------------------------------------------------------------
+
+TEST_F(WindowProcTest, SizeFitsTheVideoToTheClientAreaThenPassesOn) {
+  sim::ResizeWindow(w1, 500, 400);
+  sim::ClearCalls();
+  FillKeptTexts('x');
+  const LRESULT result = sim::SendMessage(w1, kWmSize, 0, SizeParam(500, 400));
+
+  EXPECT_EQ(Trace(), "rect put pass host");
+  EXPECT_EQ(Made(Api::ReadClientRect).window, Low16(w1))
+      << "the window of windowParms, as 16 bits, not the hwnd argument";
+  const sim::Call& put = Made(Api::SendMciCommand, kMciPut);
+  EXPECT_EQ(put.device, device);
+  EXPECT_EQ(put.flags, 0x00050002u);
+  EXPECT_EQ(Str(put.rect), "0,0,500,400");
+  EXPECT_EQ(put.callback, 0u);
+  EXPECT_EQ(Made(Api::CallWindowProcedure).lParam, SizeParam(500, 400));
+  EXPECT_EQ(Str(DeviceOf(device).destination), "0,0,500,400");
+  EXPECT_EQ(ErrorTextField(), Spaces(256));
+  EXPECT_EQ(ReturnTextField(), Spaces(256));
+  EXPECT_EQ(result, sim::HostResult(kWmSize));
+  ExpectStillServing();
+}
+
+TEST_F(WindowProcTest, SizeWhoseClientRectFailsEndsWithZeroAndIsNotPassedOn) {
+  player.lastMciError = kSentinelError;
+  FillKeptTexts('x');
+  sim::FailNext(Api::ReadClientRect, sim::kAnyMessage, 0);
+  const LRESULT result = sim::SendMessage(w1, kWmSize);
+
+  EXPECT_EQ(Trace(), "rect");
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(player.lastMciError, kSentinelError);
+  EXPECT_EQ(ErrorTextField(), Spaces(256)) << "blanked whether or not the fitting succeeds";
+  ExpectStillServing();
+}
+
+TEST_F(WindowProcTest, SizeWhosePutFailsKeepsTheErrorAndIsNotPassedOn) {
+  sim::FailNext(Api::SendMciCommand, kMciPut, kOutOfRange);
+  const LRESULT result = sim::SendMessage(w1, kWmSize);
+
+  EXPECT_EQ(Trace(), "rect put errortext");
+  EXPECT_EQ(Made(Api::GetMciErrorText).error, kOutOfRange);
+  EXPECT_EQ(result, 1) << "mciGetErrorStringA's result";
+  EXPECT_EQ(player.lastMciError, kOutOfRange);
+  ExpectStillServing();
+  EXPECT_EQ(Request("MCIE").text(), KeptErrorText(kOutOfRange));
+}
+
+// --- WM_DESTROY -------------------------------------------------------------
+
+struct DestroyCase {
+  const char* name;
+  MCIERROR closeError;
+};
+
+class DestroyWhileServing : public WindowProcTest,
+                            public ::testing::WithParamInterface<DestroyCase> {};
+
+TEST_P(DestroyWhileServing, ClosesRestoresThenPassesOn) {
+  const MCIERROR closeError = GetParam().closeError;
+  if (closeError != 0) sim::FailNext(Api::SendMciCommand, kMciClose, closeError);
+  const LRESULT result = sim::SendMessage(w1, kWmDestroy, 5, 6);
+
+  EXPECT_EQ(Trace(), "close setproc pass host") << "a failed close fetches no text";
+  const sim::Call& close = Made(Api::SendMciCommand, kMciClose);
+  EXPECT_EQ(close.device, device);
+  EXPECT_EQ(close.flags, 2u);
+  EXPECT_EQ(close.callback, 0u);
+  const sim::Call& restore = Made(Api::SetWindowProc);
+  EXPECT_EQ(restore.window, w1);
+  EXPECT_EQ(restore.procedure, &sim::HostWndProc);
+  EXPECT_EQ(Made(Api::CallWindowProcedure).procedure, &sim::HostWndProc);
+  EXPECT_EQ(Made(Api::HostWindowProc).procedure, &sim::HostWndProc)
+      << "the window has its own procedure back before that procedure sees WM_DESTROY";
+  EXPECT_EQ(Made(Api::HostWindowProc).wParam, 5u);
+  EXPECT_EQ(result, sim::HostResult(kWmDestroy));
+  EXPECT_EQ(player.lastMciError, closeError);
+  EXPECT_EQ(player.videoDeviceId, 0u);
+  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_EQ(player.previousWndProc, nullptr);
+  EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
+  if (closeError != 0) sim::CloseBehindBack("QVanimation");  // what the failed close left open
+
+  // The name is kept, but with no device open the clip opens afresh.
+  sim::ClearCalls();
+  ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
+  EXPECT_EQ(Trace(), "upper open window rect put play setproc");
+}
+
+INSTANTIATE_TEST_SUITE_P(Close, DestroyWhileServing,
+                         ::testing::Values(DestroyCase{"CloseSucceeds", 0},
+                                           DestroyCase{"CloseFails", kInvalidDeviceName}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- Any other message ------------------------------------------------------
+
+struct OtherMessage {
+  const char* name;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+class OtherMessageWhileServing : public WindowProcTest,
+                                 public ::testing::WithParamInterface<OtherMessage> {};
+
+TEST_P(OtherMessageWhileServing, ReachesThePreviousProcedureUnchanged) {
+  const OtherMessage& m = GetParam();
+  const LRESULT result = sim::SendMessage(w1, m.message, m.wParam, m.lParam);
+
+  EXPECT_EQ(Trace(), "pass host");
+  const sim::Call& host = Made(Api::HostWindowProc);
+  EXPECT_EQ(host.window, w1);
+  EXPECT_EQ(host.message, m.message);
+  EXPECT_EQ(host.wParam, m.wParam);
+  EXPECT_EQ(host.lParam, m.lParam);
+  EXPECT_EQ(result, sim::HostResult(m.message));
+  ExpectStillServing();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, OtherMessageWhileServing,
+    ::testing::Values(OtherMessage{"Move", kWmMove, 0, SizeParam(30, 40)},
+                      OtherMessage{"User", kWmUser + 7, 0xFFFFu, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Windows the guard keeps out of the video work --------------------------
+
+struct OrphanedMessage {
+  const char* name;
+  UINT message;
+};
+
+// W1 kept QVP_wndProc after a failed replay closed its clip.
+class OrphanedWindow : public VideoFixture, public ::testing::WithParamInterface<OrphanedMessage> {
+ protected:
+  void SetUp() override {
+    VideoFixture::SetUp();
+    Orphan("clip.avi", w1);
+  }
+};
+
+TEST_P(OrphanedWindow, PassesOnWithoutVideoWorkAndKeepsThePreviousProcedure) {
+  const UINT message = GetParam().message;
+  const LRESULT result = sim::SendMessage(w1, message, 3, 4);
+
+  EXPECT_EQ(Trace(), "pass host");
+  EXPECT_EQ(Made(Api::CallWindowProcedure).procedure, &sim::HostWndProc);
+  EXPECT_EQ(Made(Api::HostWindowProc).wParam, 3u);
+  EXPECT_EQ(Made(Api::HostWindowProc).lParam, 4);
+  EXPECT_EQ(result, sim::HostResult(message));
+  EXPECT_EQ(player.subclassedWindow, w1);
+  EXPECT_EQ(player.previousWndProc, &sim::HostWndProc);
+  EXPECT_EQ(sim::SendMessage(w1, message), sim::HostResult(message)) << "and again";
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, OrphanedWindow,
+                         ::testing::Values(OrphanedMessage{"Paint", kWmPaint},
+                                           OrphanedMessage{"Size", kWmSize},
+                                           OrphanedMessage{"Move", kWmMove}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using OrphanedWindowDestroy = OrphanedWindow;
+
+TEST_F(OrphanedWindowDestroy, GivesTheProcedureBackBeforePassingOn) {
+  const LRESULT result = sim::SendMessage(w1, kWmDestroy);
+
+  EXPECT_EQ(Trace(), "setproc pass host") << "no close: no clip is open";
+  EXPECT_EQ(Made(Api::SetWindowProc).window, w1);
+  EXPECT_EQ(Made(Api::SetWindowProc).procedure, &sim::HostWndProc);
+  EXPECT_EQ(Made(Api::HostWindowProc).procedure, &sim::HostWndProc);
+  EXPECT_EQ(result, sim::HostResult(kWmDestroy));
+  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_EQ(player.previousWndProc, nullptr);
+  EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
+}
+
+enum class Stranger { OwnProcedure, NullHandle, NoLongerSubclassed };
+
+struct StrangerCase {
+  const char* name;
+  Stranger who;
+};
+
+class MessageForAnotherWindow : public WindowProcTest,
+                                public ::testing::WithParamInterface<StrangerCase> {};
+
+// A window QVP_wndProc does not serve gets the default handling.
+TEST_P(MessageForAnotherWindow, GoesToTheDefaultProcedure) {
+  HWND window = nullptr;
+  switch (GetParam().who) {
+    case Stranger::OwnProcedure:  // a window the host gave QVP_wndProc itself
+      window = sim::CreateWindow(100, 100, &QVP_wndProc);
+      break;
+    case Stranger::NullHandle:
+      break;
+    case Stranger::NoLongerSubclassed:  // the clip moved on to W2
+      ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
+      window = w1;
+      break;
+  }
+  const MCIDEVICEID open = player.videoDeviceId;
+  const HWND subclassed = player.subclassedWindow;
+  sim::ClearCalls();
+  sim::SetDefaultWindowProcResult(0x5150);
+
+  const LRESULT result = QVP_wndProc(window, kWmPaint, 8, 9);
+
+  EXPECT_EQ(Trace(), "default");
+  const sim::Call& call = Made(Api::DefaultWindowProc);
+  EXPECT_EQ(call.window, window);
+  EXPECT_EQ(call.message, kWmPaint);
+  EXPECT_EQ(call.wParam, 8u);
+  EXPECT_EQ(call.lParam, 9);
+  EXPECT_EQ(result, 0x5150);
+  EXPECT_EQ(AsResult(qvp::ReturnCode()), 0x5150);
+  EXPECT_EQ(player.videoDeviceId, open);
+  EXPECT_EQ(player.subclassedWindow, subclassed);
+  EXPECT_EQ(player.previousWndProc, &sim::HostWndProc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, MessageForAnotherWindow,
+    ::testing::Values(StrangerCase{"GivenTheProcedureByTheHost", Stranger::OwnProcedure},
+                      StrangerCase{"NullHandle", Stranger::NullHandle},
+                      StrangerCase{"NoLongerSubclassed", Stranger::NoLongerSubclassed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Messages nested inside a request, and requests inside a message --------
+
+TEST_F(WindowProcTest, SizeArrivingInsideTheRequestsWindowCommand) {
+  sim::During(Api::SendMciCommand, kMciWindow, [&] { sim::ResizeWindow(w1, 500, 400); });
+  const Block block = Request("AAVI", "clip.avi", w1);
+
+  EXPECT_EQ(block.status(), 0u);
+  EXPECT_EQ(Trace(), "upper window rect put pass host rect put play");
+  EXPECT_EQ(MadeFirst(Api::ReadClientRect).window, Low16(w1));
+  EXPECT_EQ(Str(MadeFirst(Api::SendMciCommand, kMciPut).rect), "0,0,500,400");
+  EXPECT_EQ(Str(DeviceOf(device).destination), "0,0,500,400");
+  ExpectStillServing();
+}
+
+TEST_F(WindowProcTest, PaintArrivingWhileSaviPlays) {
+  sim::During(Api::SendMciCommand, kMciPlay, [&] { sim::SendMessage(w1, kWmPaint); });
+  Block block("SAVI", "clip.avi", Number(w1));
+  const int result = Call(block);
+
+  EXPECT_EQ(block.status(), 0u);
+  EXPECT_EQ(Trace(), "upper window rect put play begin update end pass host");
+  EXPECT_EQ(Made(Api::SendMciCommand, kMciUpdate).device, device);
+  EXPECT_EQ(result, sim::HostResult(kWmPaint)) << "the nested procedure's last kept call";
+  ExpectStillServing();
+}
+
+// The window is closed while "SAVI" plays in it: the procedure ends the
+// video, and the request must not subclass the dead window afterwards, nor
+// hurt the window that is given its handle next.
+TEST_F(WindowProcTest, DestroyArrivingWhileSaviPlays) {
+  const std::uint32_t handle = Number(w1);
+  sim::During(Api::SendMciCommand, kMciPlay, [&] { sim::DestroyWindow(w1); });
+  const Block block = Request("SAVI", "clip.avi", w1);
+
+  EXPECT_EQ(block.status(), 0u);
+  EXPECT_EQ(Trace(), "upper window rect put play close setproc pass host setproc");
+  EXPECT_EQ(player.videoDeviceId, 0u);
+  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_EQ(player.previousWndProc, nullptr);
+
+  const HWND successor = sim::CreateWindowWithHandle(handle, 100, 100);
+  ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
+  EXPECT_EQ(sim::WindowProc(successor), &sim::HostWndProc);
+}
+
+// The window's own procedure makes a request that fails and leaves the
+// window orphaned: the procedure it passes messages on to must survive the
+// return from that message.
+TEST_F(WindowProcTest, RequestFromThePreviousProcedureThatOrphansTheWindow) {
+  unsigned nestedStatus = 0;
+  sim::During(Api::HostWindowProc, kWmUser, [&] {
+    sim::FailNext(Api::SendMciCommand, kMciPlay, kCannotPlay);
+    nestedStatus = Request("AAVI", "clip.avi", w1).status();
+  });
+  const LRESULT result = sim::SendMessage(w1, kWmUser);
+
+  EXPECT_EQ(nestedStatus, 3u);
+  EXPECT_EQ(result, sim::HostResult(kWmUser));
+  EXPECT_EQ(player.videoDeviceId, 0u);
+  EXPECT_EQ(player.subclassedWindow, w1);
+  EXPECT_EQ(player.previousWndProc, &sim::HostWndProc);
+
+  sim::ClearCalls();
+  EXPECT_EQ(sim::SendMessage(w1, kWmUser + 1), sim::HostResult(kWmUser + 1));
+  EXPECT_EQ(Trace(), "pass host");
+  sim::DestroyWindow(w1);
+  ASSERT_NE(sim::Last(Api::HostWindowProc, kWmDestroy), nullptr);
+  EXPECT_EQ(Made(Api::HostWindowProc, kWmDestroy).procedure, &sim::HostWndProc);
+}
+
+}  // namespace
