@@ -326,7 +326,8 @@ class Host {
   }
 
   void RunAction(const Line& line, const std::string& text) {
-    const std::vector<std::string> words = Words(text);
+    std::vector<std::string> words = Words(text);
+    for (std::string& word : words) CharLowerBuffA(&word[0], static_cast<DWORD>(word.size()));
     const std::string& action = words[0];
     const std::size_t count = words.size();
     unsigned long first = 0;
@@ -343,9 +344,18 @@ class Host {
           !ParseNumber(words[2], 4000, &second) || first == 0 || second == 0) {
         return Bad(line, "@resize takes a width and a height, 1 to 4000");
       }
-      Echo(line, text);
       if (!ResizeClientArea(screen_, static_cast<int>(first), static_cast<int>(second))) {
         return Bad(line, "cannot resize the screen window");
+      }
+      // Windows keeps a window with a caption at a least width.
+      RECT client{};
+      GetClientRect(screen_, &client);
+      if (static_cast<unsigned long>(client.right) == first &&
+          static_cast<unsigned long>(client.bottom) == second) {
+        Echo(line, text);
+      } else {
+        Echo(line, text + "  (the client area is " + std::to_string(client.right) + "x" +
+                       std::to_string(client.bottom) + ")");
       }
     } else if (action == "@repaint") {
       if (count != 1) return Bad(line, "@repaint takes nothing");
@@ -376,7 +386,7 @@ class Host {
       std::string error;
       if (!SaveClientArea(screen_, text.substr(name), &error)) Bad(line, error);
     } else {
-      Bad(line, "unknown host action " + action +
+      Bad(line, "unknown host action " + text.substr(0, text.find_first_of(" \t")) +
                     " (there are @wait, @resize, @repaint, @recreate, @window, @snapshot)");
     }
   }
