@@ -1,0 +1,474 @@
+// "MCI ", "MCIR" and "MCIE": the command string built from the block text,
+// the texts kept from MCI's answer, and what the caller reads back.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "module_fixture.h"
+#include "string_service_double.h"
+
+namespace {
+
+using namespace std::string_literals;
+using qvp::kCharPos;
+using qvp::kEndPos;
+using qvp::kOutcome;
+using qvp::kStartPos;
+using service_double::Number;
+using sim::Api;
+
+constexpr MCIERROR kUnrecognizedCommand = 261;
+constexpr MCIERROR kInvalidDeviceName = 263;
+constexpr MCIERROR kMissingCommandString = 267;
+
+// `text` and spaces to `size` bytes.
+std::string Padded(const std::string& text, std::size_t size = QVP_TEXT_SIZE) {
+  std::string field = text;
+  field.resize(size, ' ');
+  return field;
+}
+
+std::string Spaces(std::size_t size = QVP_TEXT_SIZE) { return std::string(size, ' '); }
+
+bool HoldsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+// The text the simulated MCI gives for an error it knows.
+std::string ErrorText(MCIERROR error) {
+  char text[256];
+  sim::ErrorTextOf(error, text, sizeof text);
+  return text;
+}
+
+// MCI answers every command string by writing exactly `written` into the
+// return buffer and returning `error`.
+void Answer(const std::string& written, MCIERROR error = 0) {
+  sim::SetStringHandler([written, error](const char*, char* buffer, UINT size, HWND) {
+    std::memcpy(buffer, written.data(), std::min<std::size_t>(written.size(), size));
+    return error;
+  });
+}
+
+class CommandStringTest : public ModuleTest {
+ protected:
+  void SetUp() override {
+    ModuleTest::SetUp();
+    service_double::Install();  // answers like the built-in service unless a case says otherwise
+    CompleteSetUp();
+    service_double::ClearCalls();
+  }
+
+  std::string WorkName() const { return Field(qvp::player.workName, qvp::kNameSize); }
+  std::string KeptReturnText() const { return Field(qvp::player.mciReturnText, 256); }
+  std::string KeptErrorText() const { return Field(qvp::player.mciErrorText, 256); }
+};
+
+// --- The command string ----------------------------------------------------
+
+struct SentCase {
+  const char* name;
+  std::string text;  // padded with spaces to 256
+  std::string sent;
+};
+
+const SentCase kSentCases[] = {
+    {"trailing spaces removed", "status QVwaveaudio length", "status QVwaveaudio length"},
+    {"leading spaces kept", "  status QVwaveaudio mode", "  status QVwaveaudio mode"},
+    {"inner spaces kept", "play QVanimation  from 0   notify", "play QVanimation  from 0   notify"},
+    {"one character", "x", "x"},
+    {"spaces only: an empty command", "", ""},
+    {"256 characters", std::string(256, 'x'), std::string(256, 'x')},
+    {"the last character at 256", std::string(100, 'a') + std::string(155, ' ') + "z",
+     std::string(100, 'a') + std::string(155, ' ') + "z"},
+};
+
+TEST_F(CommandStringTest, SendsTheTextWithoutItsTrailingSpaces) {
+  for (const SentCase& c : kSentCases) {
+    SCOPED_TRACE(c.name);
+    sim::ClearCalls();
+    Block block("mci ", c.text);
+    Call(block);
+    EXPECT_EQ(block.code(), "MCI ");
+    EXPECT_EQ(block.status(), 0u);
+    ASSERT_EQ(sim::Count(Api::SendMciString), 1u);
+    EXPECT_EQ(std::string(sim::Last(Api::SendMciString)->text), c.sent);
+    EXPECT_EQ(WorkName(), NulPadded(c.sent, qvp::kNameSize));
+    EXPECT_EQ(qvp::player.workNameLength, c.sent.size());
+  }
+}
+
+TEST_F(CommandStringTest, FindsTheEndOverTheWholeWorkName) {
+  for (std::size_t i = 0; i < qvp::kStringRequestSize; ++i) {
+    qvp::player.stringRequest[i] = static_cast<std::uint8_t>(0xB0 + i);
+  }
+  std::uint8_t pattern[qvp::kStringRequestSize];
+  std::memcpy(pattern, qvp::player.stringRequest, sizeof pattern);
+  std::string seen;
+  service_double::SetAnswer(qvp::kFindLastNonSpace, [&seen](std::uint8_t* request, const char* text) {
+    seen.assign(text, qvp::kNameSize);
+    return qvp::strmgr::FindLastNonSpace(request, text);
+  });
+
+  Request("MCI ", "  status x");
+
+  ASSERT_EQ(service_double::CallCount(), 1u);
+  const service_double::OperationCall& call = service_double::CallAt(0);
+  EXPECT_EQ(call.slot, qvp::kFindLastNonSpace);
+  EXPECT_EQ(call.text, qvp::player.workName);
+  EXPECT_EQ(seen, Padded("  status x", qvp::kNameSize)) << "the block text and four spaces";
+  EXPECT_EQ(Number(call.before, kStartPos), 1u);
+  EXPECT_EQ(Number(call.before, kEndPos), 260u);
+  EXPECT_EQ(call.before[kOutcome], 0);
+  EXPECT_EQ(call.before[qvp::kMode], 0);
+  EXPECT_EQ(Number(call.before, kCharPos), Number(pattern, kCharPos)) << "charPos is kept";
+  EXPECT_EQ(call.before[12], pattern[12]) << "reserved byte";
+}
+
+TEST_F(CommandStringTest, TheLengthComesFromTheLastFindCutToTheField) {
+  struct Case {
+    const char* name;
+    std::uint32_t endPos;  // as the service answers
+    std::uint8_t outcome;
+    std::string text;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {"endPos 260 is cut to 259", 260, 0, std::string(256, 'x'), 259},
+      {"an endPos far past the field is cut to 259", 0xFFFF, 0, std::string(256, 'x'), 259},
+      {"only the low 16 bits of endPos count", 0x00010005, 0, "abcdefgh", 5},
+      {"outcome 1 means empty whatever endPos says", 7, 1, "abcdefgh", 0},
+      {"so does any other non-zero outcome", 7, 0x80, "abcdefgh", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    service_double::SetAnswer(qvp::kFindLastNonSpace, [&c](std::uint8_t* request, const char*) {
+      qvp::SetRequestNumber(request, kEndPos, c.endPos);
+      request[kOutcome] = c.outcome;
+      return 0u;
+    });
+    sim::ClearCalls();
+    Request("MCI ", c.text);
+    std::string expected = Padded(c.text, qvp::kNameSize);
+    const std::string sent = expected.substr(0, c.length);
+    expected[c.length] = '\0';
+    EXPECT_EQ(qvp::player.workNameLength, c.length);
+    EXPECT_EQ(WorkName(), expected);
+    ASSERT_EQ(sim::Count(Api::SendMciString), 1u);
+    EXPECT_EQ(std::string(sim::Last(Api::SendMciString)->text), sent);
+  }
+}
+
+TEST_F(CommandStringTest, MciGetsBothKeptTextsBlankedAndTheReturnBuffer) {
+  Answer("1234\0"s, kInvalidDeviceName);
+  Request("MCI ", "status nothing length");
+  ASSERT_NE(KeptErrorText(), Spaces()) << "an error text is kept";
+  std::memset(qvp::player.mciReturnText, 'Q', 256);
+
+  bool called = false;
+  sim::SetStringHandler([&](const char*, char* buffer, UINT size, HWND) {
+    called = true;
+    EXPECT_EQ(buffer, qvp::player.mciReturnText);
+    EXPECT_EQ(size, 256u);
+    EXPECT_EQ(Field(buffer, 256), Spaces()) << "the return buffer";
+    EXPECT_EQ(KeptErrorText(), Spaces()) << "the error text";
+    buffer[0] = '\0';
+    return MCIERROR{0};
+  });
+  Request("MCI ", "status QVwaveaudio length");
+  EXPECT_TRUE(called);
+}
+
+// --- An accepted command and "MCIR" ----------------------------------------
+
+TEST_F(CommandStringTest, AnAcceptedCommandKeepsItsReturnTextForMcir) {
+  Answer("1234 frames\0"s);
+
+  const Block sent = Request("MCI ", "status QVanimation length");
+  EXPECT_EQ(sent.status(), 0u);
+  EXPECT_EQ(qvp::player.lastMciError, 0u);
+  EXPECT_EQ(KeptReturnText(), Padded("1234 frames"));
+  EXPECT_EQ(KeptErrorText(), Spaces());
+
+  const Block returned = Request("mcir");
+  EXPECT_EQ(returned.status(), 0u);
+  EXPECT_EQ(returned.text(), Padded("1234 frames"));
+  EXPECT_EQ(returned.value(), 1234u);
+
+  const Block error = Request("MCIE");
+  EXPECT_EQ(error.status(), 0u);
+  EXPECT_EQ(error.text(), Spaces()) << "no error after an accepted command";
+}
+
+TEST_F(CommandStringTest, AnAcceptedCommandClearsAnErrorTextLeftDuringTheSend) {
+  // A message handled while MCI works can report an error of its own.
+  sim::SetStringHandler([](const char*, char* buffer, UINT, HWND) {
+    std::memcpy(qvp::player.mciErrorText, "Nested error.", 13);
+    buffer[0] = '\0';
+    return MCIERROR{0};
+  });
+  Request("MCI ", "status QVanimation mode");
+  EXPECT_EQ(KeptErrorText(), Spaces());
+  EXPECT_EQ(Request("MCIE").text(), Spaces());
+}
+
+struct ReturnCase {
+  const char* name;
+  std::string written;  // what MCI writes into the return buffer
+  std::string kept;     // mciReturnText afterwards
+  std::string handed;   // the block text after "MCIR"
+};
+
+const ReturnCase kReturnCases[] = {
+    {"empty", "\0"s, Spaces(), Spaces()},
+    {"255 characters: the NUL at 256 becomes a space", std::string(255, 'r') + '\0',
+     std::string(255, 'r') + ' ', std::string(255, 'r') + ' '},
+    {"no NUL in 1 to 255: position 256 becomes a space", std::string(255, 'r') + 'y',
+     std::string(255, 'r') + ' ', std::string(255, 'r') + ' '},
+    {"only the first NUL becomes a space", "ab\0cd\0"s, Padded("ab cd\0"s), Padded("ab cd")},
+    {"a NUL first", "\0abc\0"s, Padded(" abc\0"s), Padded(" abc")},
+};
+
+TEST_F(CommandStringTest, TheReturnTextHasItsFirstNulTurnedIntoASpace) {
+  for (const ReturnCase& c : kReturnCases) {
+    SCOPED_TRACE(c.name);
+    Answer(c.written);
+    Request("MCI ", "status x");
+    EXPECT_EQ(KeptReturnText(), c.kept);
+    const Block block = Request("MCIR");
+    EXPECT_EQ(block.text(), c.handed);
+    EXPECT_FALSE(HoldsNul(block.text()));
+  }
+}
+
+struct NumberCase {
+  const char* name;
+  std::string text;
+  std::uint32_t value;
+};
+
+const NumberCase kNumberCases[] = {
+    {"digits", "1234", 1234},
+    {"a plus sign", "+123", 123},
+    {"two plus signs", "++1", 0},
+    {"a plus sign alone", "+", 0},
+    {"a minus sign", "-5", 0},
+    {"a space first", " 5", 0},
+    {"a letter first", "x5", 0},
+    {"only the leading digits", "12ab34", 12},
+    {"digits then a space", "42 frames", 42},
+    {"leading zeros", "007", 7},
+    {"zero", "0", 0},
+    {"2^32 - 1", "4294967295", 4294967295u},
+    {"2^32 wraps to 0", "4294967296", 0},
+    {"2^32 + 1", "4294967297", 1},
+    {"a plus sign and 2^32", "+4294967296", 0},
+    {"eleven digits wrap", "99999999999", 1215752191u},
+    {"empty", "", 0},
+};
+
+TEST_F(CommandStringTest, McirReadsTheLeadingNumberIntoTheValue) {
+  for (const NumberCase& c : kNumberCases) {
+    SCOPED_TRACE(c.name);
+    Answer(c.text + '\0');
+    Request("MCI ", "status x");
+    Block block("MCIR", "", 0xDEADBEEF);
+    Call(block);
+    EXPECT_EQ(block.value(), c.value);
+    EXPECT_EQ(block.text(), Padded(c.text));
+  }
+}
+
+TEST_F(CommandStringTest, TheNumberMayRunToTheLastPosition) {
+  struct Case {
+    const char* name;
+    std::string kept;  // all 256 bytes of mciReturnText
+    std::uint32_t value;
+  };
+  const Case cases[] = {
+      {"256 digits", std::string(250, '0') + "123456", 123456},
+      {"a plus sign and 255 digits", "+" + std::string(249, '0') + "654321", 654321},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memcpy(qvp::player.mciReturnText, c.kept.data(), 256);
+    const Block block = Request("MCIR");
+    EXPECT_EQ(block.value(), c.value);
+    EXPECT_EQ(block.text(), c.kept);
+  }
+}
+
+TEST_F(CommandStringTest, McirAndMcieBlankTheHandedTextFromItsFirstNul) {
+  struct Case {
+    const char* name;
+    char* kept;  // the kept text the request hands back
+    const char* code;
+  };
+  const Case cases[] = {
+      {"MCIR", qvp::player.mciReturnText, "MCIR"},
+      {"MCIE", qvp::player.mciErrorText, "MCIE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string kept = Padded("12 a\0b\0c"s);
+    std::memcpy(c.kept, kept.data(), 256);
+    const Block block = Request(c.code);
+    EXPECT_EQ(block.text(), Padded("12 a"));
+    EXPECT_EQ(Field(c.kept, 256), kept) << "the kept text itself stays";
+  }
+}
+
+// --- A rejected command and "MCIE" -----------------------------------------
+
+TEST_F(CommandStringTest, ARejectedCommandKeepsMcisErrorTextAndStatusStaysZero) {
+  Answer("12\0"s, kInvalidDeviceName);
+
+  Block sent("MCI ", "status nothing length", 0x00A50104);
+  const int returned = Call(sent);
+
+  EXPECT_EQ(sent.status(), 0u);
+  EXPECT_EQ(returned, 1) << "the error-text call's result";
+  EXPECT_EQ(qvp::player.lastMciError, kInvalidDeviceName);
+  ASSERT_EQ(sim::Count(Api::GetMciErrorText), 1u);
+  EXPECT_EQ(sim::Last(Api::GetMciErrorText)->error, kInvalidDeviceName);
+  EXPECT_EQ(KeptErrorText(), Padded(ErrorText(kInvalidDeviceName)));
+  EXPECT_EQ(KeptReturnText(), Padded("12\0"s)) << "kept as MCI left it";
+
+  const Block error = Request("mcie");
+  EXPECT_EQ(error.status(), 0u);
+  EXPECT_EQ(error.text(), Padded(ErrorText(kInvalidDeviceName)));
+  EXPECT_FALSE(HoldsNul(error.text()));
+
+  const Block returnText = Request("MCIR");
+  EXPECT_EQ(returnText.text(), Padded("12"));
+  EXPECT_EQ(returnText.value(), 12u);
+  EXPECT_EQ(qvp::player.lastMciError, kInvalidDeviceName) << "MCIR and MCIE leave it";
+
+  Answer("\0"s);
+  Request("MCI ", "status QVwaveaudio mode");
+  EXPECT_EQ(qvp::player.lastMciError, 0u);
+  EXPECT_EQ(Request("MCIE").text(), Spaces()) << "an accepted command clears the error text";
+}
+
+TEST_F(CommandStringTest, AnErrorWithoutTextLeavesTheErrorTextBlank) {
+  struct Case {
+    const char* name;
+    MCIERROR error;
+    bool lookupFails;
+  };
+  const Case cases[] = {
+      {"a number MCI does not know", 600, false},
+      {"the text lookup fails", kUnrecognizedCommand, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answer("\0"s, c.error);
+    if (c.lookupFails) sim::FailNext(Api::GetMciErrorText, sim::kAnyMessage, 0);
+    Block sent("MCI ", "bogus");
+    const int returned = Call(sent);
+    EXPECT_EQ(sent.status(), 0u);
+    EXPECT_EQ(returned, 0) << "the error-text call's result";
+    EXPECT_EQ(qvp::player.lastMciError, c.error);
+    EXPECT_EQ(KeptErrorText(), Spaces());
+    EXPECT_EQ(Request("MCIE").text(), Spaces());
+  }
+}
+
+TEST_F(CommandStringTest, AnAllSpaceTextSendsAnEmptyCommandAndReportsMcisError) {
+  sim::SetStringHandler([](const char* command, char* buffer, UINT, HWND) {
+    buffer[0] = '\0';
+    return command[0] == '\0' ? kMissingCommandString : MCIERROR{0};
+  });
+
+  const Block sent = Request("MCI ", "");
+
+  EXPECT_EQ(sent.status(), 0u);
+  ASSERT_EQ(sim::Count(Api::SendMciString), 1u);
+  EXPECT_STREQ(sim::Last(Api::SendMciString)->text, "");
+  EXPECT_EQ(qvp::player.workNameLength, 0u);
+  EXPECT_EQ(Request("MCIE").text(), Padded(ErrorText(kMissingCommandString)));
+}
+
+TEST_F(CommandStringTest, McieNeverChangesTheValue) {
+  for (const MCIERROR error : {MCIERROR{0}, kInvalidDeviceName}) {
+    SCOPED_TRACE("after error " + std::to_string(error));
+    Answer("77\0"s, error);
+    Request("MCI ", "status x");
+    Block block("MCIE", "", 0xDEADBEEF);
+    Call(block);
+    EXPECT_EQ(block.value(), 0xDEADBEEFu);
+  }
+}
+
+// --- The return code -------------------------------------------------------
+
+TEST_F(CommandStringTest, TheReturnCodeAfterEachKindOfRequest) {
+  struct Case {
+    const char* name;
+    MCIERROR error;  // MCI's answer to the command
+    const char* code;
+    const char* text;
+    std::uint32_t returnCode;
+  };
+  const Case cases[] = {
+      {"accepted: the last find's result", 0, "MCI ", "status x", 8},
+      {"accepted, leading spaces: the last find's result", 0, "MCI ", "  status x", 10},
+      {"rejected: the error-text call's result", kInvalidDeviceName, "MCI ", "status x", 1},
+      {"rejected with a number MCI does not know", 600, "MCI ", "status x", 0},
+      {"MCIR: the uppercase result", 0, "mcir", "", 4},
+      {"MCIE: the uppercase result", 0, "McIe", "", 2},
+      {"MCIR in upper case", 0, "MCIR", "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answer("9\0"s, c.error);
+    Block block(c.code, c.text);
+    EXPECT_EQ(static_cast<std::uint32_t>(Call(block)), c.returnCode);
+    EXPECT_EQ(qvp::ReturnCode(), c.returnCode);
+  }
+}
+
+// --- Other requests in between ---------------------------------------------
+
+TEST_F(CommandStringTest, AWaveRequestBlanksTheKeptReturnText) {
+  Answer("1234\0"s);
+  Request("MCI ", "status x");
+  ASSERT_EQ(Request("AWAV", "chime.wav").status(), 0u);
+
+  const Block block = Request("MCIR");
+  EXPECT_EQ(block.text(), Spaces());
+  EXPECT_EQ(block.value(), 0u);
+  EXPECT_EQ(Request("MCIE").text(), Spaces());
+}
+
+using FirstRequestTest = ModuleTest;
+
+TEST_F(FirstRequestTest, McirAndMcieBeforeAnyCommandHandBackSpaces) {
+  Block returned("mcir", "old text", 0xDEADBEEF);
+  Call(returned);
+  EXPECT_EQ(returned.status(), 0u);
+  EXPECT_EQ(returned.text(), Spaces());
+  EXPECT_EQ(returned.value(), 0u);
+
+  Block error("mcie", "old text", 0xDEADBEEF);
+  Call(error);
+  EXPECT_EQ(error.status(), 0u);
+  EXPECT_EQ(error.text(), Spaces());
+  EXPECT_EQ(error.value(), 0xDEADBEEFu);
+}
+
+// --- A null string-service slot --------------------------------------------
+
+using CommandStringDeathTest = CommandStringTest;
+
+TEST_F(CommandStringDeathTest, ANullSlotRaisesRunTimeError198BeforeAnythingIsSent) {
+  EXPECT_EXIT(
+      {
+        sim::SetStringHandler([](const char*, char*, UINT, HWND) -> MCIERROR { _exit(77); });
+        qvp::player.stringService[qvp::kFindLastNonSpace] = nullptr;
+        Request("MCI ", "status QVwaveaudio length");
+      },
+      ::testing::ExitedWithCode(198), "run-time error 198");
+}
+
+}  // namespace
