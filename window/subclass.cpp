@@ -9,8 +9,13 @@ void InstallWindowProc(HWND window) {
   player.previousWndProc = platform::SetWindowProc(window, player.ownWndProc);
   // A window always has a procedure: none back means nothing was replaced,
   // and "restoring" a null procedure later would break whatever window
-  // then holds that handle.
-  if (player.previousWndProc == nullptr) player.subclassedWindow = nullptr;
+  // then holds that handle. A window that already ran QVP_wndProc has no
+  // procedure of its own to pass messages on to: counted as subclassed, it
+  // would pass every message to QVP_wndProc again, without end.
+  if (player.previousWndProc == nullptr || player.previousWndProc == player.ownWndProc) {
+    player.subclassedWindow = nullptr;
+    player.previousWndProc = nullptr;
+  }
 }
 
 void RestoreWindowProc() {

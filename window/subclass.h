@@ -7,7 +7,8 @@
 namespace qvp {
 
 // subclassedWindow := window, previousWndProc := the procedure it displaced.
-// A window that refuses (it no longer exists) is not counted as subclassed.
+// A window that refuses (it no longer exists), or that already runs
+// QVP_wndProc, is not counted as subclassed.
 void InstallWindowProc(HWND window);
 
 // Gives subclassedWindow its previousWndProc back (result to returnCode) and
