@@ -539,4 +539,68 @@ TEST_F(VideoTest, AWindowDestroyedDuringThePlayIsNotSubclassed) {
   EXPECT_EQ(sim::SendMessage(successor, kWmUser), sim::HostResult(kWmUser));
 }
 
+// A window whose own procedure is QVP_wndProc has no procedure of its own to
+// pass messages on to: taking it as subclassed would make QVP_wndProc pass
+// every message to itself.
+TEST_F(VideoTest, AWindowAlreadyRunningTheModulesProcedureIsNotSubclassed) {
+  const HWND own = sim::CreateWindow(200, 100, &QVP_wndProc);
+  ASSERT_EQ(Request("AAVI", "clip.avi", own).status(), 0u);
+  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_EQ(player.previousWndProc, nullptr);
+
+  sim::SetDefaultWindowProcResult(0x77);
+  EXPECT_EQ(sim::SendMessage(own, kWmUser), 0x77) << "the default handling, once";
+  sim::ClearCalls();
+  ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
+  EXPECT_EQ(Trace(), "upper window rect put play setproc");
+  EXPECT_EQ(sim::WindowProc(own), &QVP_wndProc);
+}
+
+struct DestroyedCase {
+  const char* name;
+  bool replay;  // the clip is open in W1 already, which runs QVP_wndProc
+  UINT during;  // the MCI command, or 0 for GetClientRect
+  unsigned status;
+  bool open;  // a clip is open afterwards
+};
+
+class WindowDestroyedInsideTheRequest : public VideoFixture,
+                                        public ::testing::WithParamInterface<DestroyedCase> {};
+
+// Whenever the window goes, the request ends with W1 not subclassed and
+// nothing leaked, and the window given W1's handle next is left alone.
+TEST_P(WindowDestroyedInsideTheRequest, LeavesNoTraceOnTheHandle) {
+  const DestroyedCase& c = GetParam();
+  if (c.replay) Play("clip.avi", w1);
+  const std::uint32_t handle = Number(w1);
+  const auto destroy = [&] { sim::DestroyWindow(w1); };
+  if (c.during == 0) {
+    sim::During(Api::ReadClientRect, sim::kAnyMessage, destroy);
+  } else {
+    sim::During(Api::SendMciCommand, c.during, destroy);
+  }
+
+  EXPECT_EQ(Request("SAVI", "clip.avi", w1).status(), c.status);
+  EXPECT_FALSE(sim::WindowExists(w1)) << "the window was destroyed";
+  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_EQ(player.videoDeviceId != 0, c.open);
+
+  const HWND successor = sim::CreateWindowWithHandle(handle, 100, 100);
+  ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
+  EXPECT_EQ(sim::WindowProc(successor), &sim::HostWndProc);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, WindowDestroyedInsideTheRequest,
+    ::testing::Values(DestroyedCase{"Open", false, kMciOpen, 5, false},
+                      DestroyedCase{"Window", false, kMciWindow, 5, false},
+                      DestroyedCase{"ClientRect", false, 0, 0, true},
+                      DestroyedCase{"Put", false, kMciPut, 0, true},
+                      DestroyedCase{"Play", false, kMciPlay, 0, true},
+                      DestroyedCase{"ReplayWindow", true, kMciWindow, 5, false},
+                      DestroyedCase{"ReplayClientRect", true, 0, 5, false},
+                      DestroyedCase{"ReplayPut", true, kMciPut, 3, false},
+                      DestroyedCase{"ReplayPlay", true, kMciPlay, 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
