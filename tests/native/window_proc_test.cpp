@@ -227,13 +227,16 @@ struct OrphanedMessage {
 };
 
 // W1 kept QVP_wndProc after a failed replay closed its clip.
-class OrphanedWindow : public VideoFixture, public ::testing::WithParamInterface<OrphanedMessage> {
+class OrphanedWindowTest : public VideoFixture {
  protected:
   void SetUp() override {
     VideoFixture::SetUp();
     Orphan("clip.avi", w1);
   }
 };
+
+class OrphanedWindow : public OrphanedWindowTest,
+                       public ::testing::WithParamInterface<OrphanedMessage> {};
 
 TEST_P(OrphanedWindow, PassesOnWithoutVideoWorkAndKeepsThePreviousProcedure) {
   const UINT message = GetParam().message;
@@ -255,9 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, OrphanedWindow,
                                            OrphanedMessage{"Move", kWmMove}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-using OrphanedWindowDestroy = OrphanedWindow;
-
-TEST_F(OrphanedWindowDestroy, GivesTheProcedureBackBeforePassingOn) {
+TEST_F(OrphanedWindowTest, DestroyGivesTheProcedureBackBeforePassingOn) {
   const LRESULT result = sim::SendMessage(w1, kWmDestroy);
 
   EXPECT_EQ(Trace(), "setproc pass host") << "no close: no clip is open";
