@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The wave clips the module plays reach the sound system: a recording of the
+# null sink's monitor holds silence while nothing plays, and a tone while
+# play_wave.exe plays one with "SWAV".
+#   sound_reaches_sink.sh WINE_RUN PLAY_WAVE_EXE
+# Needs the services of cmake/services.sh (PULSE_SERVER, DISPLAY, WINEPREFIX).
+# Only od and awk measure the level, so a base Debian image is enough.
+set -euo pipefail
+
+wine_run=$1
+play_wave=$2
+clip=tone_long.wav  # 3 s, 550 Hz at half of full scale
+rate=22050
+
+fail() { printf 'sound_reaches_sink: FAIL: %s\n' "$*" >&2; exit 1; }
+say() { printf 'sound_reaches_sink: %s\n' "$*"; }
+
+[ -n "${PULSE_SERVER:-}" ] || fail "PULSE_SERVER is not set: start the null sink first (source cmake/services.sh; start_services)"
+command -v parec >/dev/null || fail "parec is missing (Debian package pulseaudio-utils)"
+
+work=$(mktemp -d /tmp/qvp-sound.XXXXXX)
+recorder=""
+cleanup() {
+  if [ -n "$recorder" ]; then kill "$recorder" 2>/dev/null || true; wait "$recorder" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A short latency: with the default, parec holds back seconds of audio.
+start_recording() {  # file
+  parec -d null.monitor --raw --format=s16le --rate=$rate --channels=1 --latency-msec=50 >"$1" 2>"$work/parec.log" &
+  recorder=$!
+  # A fresh server delivers the first samples only after a second or two.
+  local tries=100
+  while [ ! -s "$1" ]; do
+    kill -0 "$recorder" 2>/dev/null || { cat "$work/parec.log" >&2; fail "parec could not record null.monitor"; }
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "parec recorded nothing from null.monitor in 10 s"
+    sleep 0.1
+  done
+}
+
+stop_recording() {
+  kill "$recorder" 2>/dev/null || true
+  wait "$recorder" 2>/dev/null || true
+  recorder=""
+}
+
+# Prints: samples, peak, and how many samples stand above a tenth of full scale.
+measure() {  # file
+  od -An -v -td2 -w2 "$1" | awk '
+    { v = $1 < 0 ? -$1 : $1; if (v > peak) peak = v; if (v > 3277) loud++; n++ }
+    END { printf "%d %d %d\n", n, peak, loud }'
+}
+
+# Silence while nothing plays.
+start_recording "$work/quiet.raw"
+sleep 1
+stop_recording
+read -r samples peak loud < <(measure "$work/quiet.raw")
+say "nothing playing: $samples samples, peak $peak"
+[ "$samples" -ge $((rate / 2)) ] || fail "the recording of silence holds only $samples samples"
+[ "$peak" -le 64 ] || fail "the sink is not silent while nothing plays (peak $peak)"
+
+# The tone while the module plays it.
+start_recording "$work/tone.raw"
+set +e
+"$wine_run" "$play_wave" "$clip"
+played=$?
+set -e
+sleep 0.3
+stop_recording
+case $played in
+  0) ;;
+  2) fail "MCI error 265 on play: no sound sink is reachable (PulseAudio's null sink, PULSE_SERVER)" ;;
+  *) fail "play_wave.exe could not play $clip (exit $played)" ;;
+esac
+read -r samples peak loud < <(measure "$work/tone.raw")
+say "while playing: $samples samples, peak $peak, $loud samples above a tenth of full scale"
+[ "$peak" -ge 8000 ] || fail "the tone did not reach the sink (peak $peak)"
+# A 550 Hz sine stands above a tenth of its peak most of the time: of 3 s,
+# at least 2 s' worth must have arrived.
+[ "$loud" -ge $((rate * 2)) ] || fail "only $loud loud samples: the tone reached the sink for less than 2 s"
+say "ok"
