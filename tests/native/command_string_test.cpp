@@ -430,15 +430,35 @@ TEST_F(CommandStringTest, TheReturnCodeAfterEachKindOfRequest) {
 
 // --- Other requests in between ---------------------------------------------
 
-TEST_F(CommandStringTest, AWaveRequestBlanksTheKeptReturnText) {
-  Answer("1234\0"s);
-  Request("MCI ", "status x");
-  ASSERT_EQ(Request("AWAV", "chime.wav").status(), 0u);
+TEST_F(CommandStringTest, AClipRequestBlanksTheKeptTexts) {
+  constexpr MCIERROR kFileNotFound = 275;
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* text;
+    bool openFails;
+    unsigned status;
+  };
+  const Case cases[] = {
+      {"a wave clip", "AWAV", "chime.wav", false, 0},
+      {"a video clip", "AAVI", "intro.avi", false, 0},
+      {"a wave clip that fails to open", "SWAV", "missing.wav", true, 2},
+      {"a video clip that fails to open", "SAVI", "missing.avi", true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answer("1234\0"s, kInvalidDeviceName);
+    Request("MCI ", "status x");  // leaves an error text
+    Answer("1234\0"s);
+    Request("MCI ", "status x");  // and a return text
+    if (c.openFails) sim::FailNext(Api::SendMciCommand, 0x0803, kFileNotFound);
+    ASSERT_EQ(Request(c.code, c.text).status(), c.status);
 
-  const Block block = Request("MCIR");
-  EXPECT_EQ(block.text(), Spaces());
-  EXPECT_EQ(block.value(), 0u);
-  EXPECT_EQ(Request("MCIE").text(), Spaces());
+    const Block block = Request("MCIR");
+    EXPECT_EQ(block.text(), Spaces());
+    EXPECT_EQ(block.value(), 0u);
+    EXPECT_EQ(Request("MCIE").text(), c.openFails ? Padded(ErrorText(kFileNotFound)) : Spaces());
+  }
 }
 
 using FirstRequestTest = ModuleTest;
@@ -461,11 +481,26 @@ TEST_F(FirstRequestTest, McirAndMcieBeforeAnyCommandHandBackSpaces) {
 
 using CommandStringDeathTest = CommandStringTest;
 
+std::uint32_t BindNothing(void*) { return 0; }
+
 TEST_F(CommandStringDeathTest, ANullSlotRaisesRunTimeError198BeforeAnythingIsSent) {
   EXPECT_EXIT(
       {
         sim::SetStringHandler([](const char*, char*, UINT, HWND) -> MCIERROR { _exit(77); });
         qvp::player.stringService[qvp::kFindLastNonSpace] = nullptr;
+        Request("MCI ", "status QVwaveaudio length");
+      },
+      ::testing::ExitedWithCode(198), "run-time error 198");
+}
+
+TEST_F(CommandStringDeathTest, AStringServiceThatFillsNoSlotFailsOnlyWhenUsed) {
+  EXPECT_EXIT(
+      {
+        sim::Reset();
+        qvp::player = qvp::PlayerState{};
+        sim::SetStringService(BindNothing);
+        sim::SetStringHandler([](const char*, char*, UINT, HWND) -> MCIERROR { _exit(77); });
+        if (Request("RESZ").status() != 0) _exit(76);  // the set-up does not look at the slots
         Request("MCI ", "status QVwaveaudio length");
       },
       ::testing::ExitedWithCode(198), "run-time error 198");
