@@ -1,0 +1,710 @@
+// Feeds the module sequences of steps decoded from the fuzz input: callout
+// requests (named codes or any 266-byte block, with or without the window
+// argument), failures scripted into the next MCI or user32 call, window
+// messages to the simulated windows between requests and nested inside
+// platform calls, windows created, resized and destroyed, and devices closed
+// behind the module's back. After every step it checks what must always
+// hold, and aborts with the call log when something does not.
+//
+// The input is a byte stream read from the front; a step is an opcode byte
+// and its operands, and a stream that runs out reads as zeros. make_corpus.sh
+// writes the seed corpus in the same format.
+#include <strings.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "callout/entry.h"
+#include "callout/player_state.h"
+#include "host/str_mgr.h"
+#include "host/string_request.h"
+#include "platform/sim/sim.h"
+#include "qvplayer.h"
+
+namespace {
+
+// MCI commands and window messages, by their Windows numbers.
+constexpr UINT kMciOpen = 0x0803, kMciClose = 0x0804, kMciPlay = 0x0806, kMciWindow = 0x0841,
+               kMciPut = 0x0842, kMciUpdate = 0x0854;
+constexpr UINT kWmDestroy = 0x0002, kWmMove = 0x0003, kWmSize = 0x0005, kWmPaint = 0x000F,
+               kWmClose = 0x0010, kWmEraseBackground = 0x0014, kWmNcDestroy = 0x0082,
+               kWmNcPaint = 0x0085, kWmUser = 0x0400;
+// The harness's own probe: whatever runs the window must pass it through to
+// the window's own procedure.
+constexpr UINT kProbeMessage = kWmUser + 0x77;
+
+constexpr std::size_t kLogCapacity = 4096;  // the simulation keeps this many calls
+// Bounds that keep one input inside the simulation's fixed tables.
+constexpr int kMaxWindows = 24;
+constexpr int kMaxFailures = 16;
+constexpr int kMaxActions = 8;
+
+// The opcodes. The stream's opcode byte is taken modulo kOpCount; requests
+// have several values so that most steps are requests.
+enum Op : std::uint8_t {
+  kOpRequest0, kOpRequest1, kOpRequest2, kOpRequest3, kOpRequest4, kOpRequest5,
+  kOpRequest6, kOpRequest7, kOpRequest8, kOpRequest9,
+  kOpRawBlock,
+  kOpFailNext,
+  kOpFailNext2,
+  kOpDuring,
+  kOpCreateWindow,
+  kOpDestroyWindow,
+  kOpResizeWindow,
+  kOpMessage,
+  kOpMessage2,
+  kOpWindowProcDirect,
+  kOpCloseBehindBack,
+  kOpStringReply,
+  kOpQuoteClass,
+  kOpEnvironment,
+  kOpNoBlock,
+  kOpCount
+};
+
+class Input {
+ public:
+  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool done() const { return position_ >= size_; }
+  std::uint8_t Byte() { return position_ < size_ ? data_[position_++] : 0; }
+  std::uint32_t Pick(std::uint32_t choices) { return Byte() % choices; }
+  std::uint16_t Word() {
+    const std::uint16_t high = Byte();
+    return static_cast<std::uint16_t>(high << 8 | Byte());
+  }
+  std::uint32_t Long() {
+    const std::uint32_t high = Word();
+    return high << 16 | Word();
+  }
+  // Copies up to `count` bytes; returns how many there were.
+  std::size_t Take(std::uint8_t* to, std::size_t count) {
+    const std::size_t available = size_ - position_ < count ? size_ - position_ : count;
+    if (available != 0) std::memcpy(to, data_ + position_, available);
+    position_ += available;
+    return available;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t position_ = 0;
+};
+
+std::uint32_t NumberOf(HWND window) { return qvp::NumberOf(window); }
+HWND WindowFromNumber(std::uint32_t number) { return qvp::WindowFromNumber(number); }
+bool IsOwnProc(WNDPROC procedure) { return procedure == &QVP_wndProc; }
+
+// What the harness knows beyond the module and the simulation.
+struct Harness {
+  std::vector<HWND> windows;  // every window this input created, live or not
+  int failuresScripted = 0;
+  int actionsScripted = 0;
+  std::uint8_t quoteClass = 1;  // what ClassifyCharAt answers for a double quote
+  char replyText[256] = "";     // what a command string answers
+  MCIERROR replyError = 0;
+  // Devices closed by a command string or behind the module's back; the
+  // module keeps their ids until it next uses them.
+  std::set<MCIDEVICEID> closedBehindBack;
+  // Devices whose MCI_CLOSE a scripted failure refused: MCI still has them
+  // open while the module has let go of them.
+  std::set<MCIDEVICEID> refusedClose;
+  // Windows whose restoring SetWindowLongA a scripted failure refused: they
+  // keep QVP_wndProc although the module no longer serves them, and their
+  // own procedure is lost (crashes/refused-restore: it must not recurse).
+  std::set<std::uint32_t> refusedRestore;
+  std::size_t step = 0;
+};
+
+Harness* harness = nullptr;
+
+// A request's window given as the 16-bit number of a live window. Open fault:
+// the module subclasses the window under that number, and QVP_wndProc, called
+// with the full handle, takes every message for another window's, so the
+// window's own procedure never runs again. QVP_FUZZ_SHORT_WINDOWS=1 fuzzes
+// such numbers; without it a request's window is widened to the full handle
+// (fuzz_regression_test's SixteenBitWindowNumber keeps the case).
+bool shortWindowNumbers = false;
+// Messages dispatched inside QVP_wndProc's own platform calls (BeginPaint
+// sends WM_ERASEBKGND; a waiting MCI call dispatches what arrives). Open
+// fault: a nested WM_DESTROY there clears previousWndProc, and the message
+// being served is then passed to a null procedure.
+// QVP_FUZZ_NESTED_IN_WNDPROC=1 nests inside the calls QVP_wndProc makes;
+// without it only inside the calls that requests alone make
+// (fuzz_regression_test's NestedDestroy keeps the case).
+bool nestInWindowProc = false;
+// QVP_FUZZ_TRACE=1 prints each step, for reading a reproducer.
+bool trace = false;
+
+[[noreturn]] void Fail(const char* what) {
+  std::fprintf(stderr, "\ninvariant broken after step %zu: %s\n", harness->step, what);
+  std::fprintf(stderr, "  videoDeviceId %u waveDeviceId %u subclassedWindow 0x%08x previousWndProc %p\n",
+               qvp::player.videoDeviceId, qvp::player.waveDeviceId,
+               NumberOf(qvp::player.subclassedWindow),
+               reinterpret_cast<void*>(qvp::player.previousWndProc));
+  std::fprintf(stderr, "calls of that step:\n");
+  sim::PrintCalls();
+  std::abort();
+}
+
+#define CHECK(condition, what) \
+  do {                         \
+    if (!(condition)) Fail(what); \
+  } while (0)
+
+// ---- The string service and the command strings the simulation answers.
+
+std::uint32_t ClassifyQuote(std::uint8_t* request, const char*) {
+  request[qvp::kOutcome] = harness->quoteClass;
+  return harness->quoteClass;
+}
+
+// "str-mgr" with a quote class the input chooses; the finds are the module's own.
+std::uint32_t BindStringService(void* table) {
+  const std::uint32_t result = qvp::strmgr::Bind(table);
+  static_cast<qvp::StringOperation*>(table)[qvp::kClassifyCharAt] = ClassifyQuote;
+  return result;
+}
+
+// As MCI: "close <alias>" and "close all" close, anything else answers the
+// scripted text or error. The return text always ends inside the buffer.
+MCIERROR AnswerCommandString(const char* command, char* returnText, UINT size, HWND) {
+  if (size != 0) returnText[0] = '\0';
+  if (strncasecmp(command, "close ", 6) == 0) {
+    const char* alias = command + 6;
+    if (strcasecmp(alias, "all") == 0) {
+      sim::CloseBehindBack("QVanimation");
+      sim::CloseBehindBack("QVwaveaudio");
+      return 0;
+    }
+    if (sim::FindAlias(alias) == nullptr) return 263;
+    sim::CloseBehindBack(alias);
+    return 0;
+  }
+  if (harness->replyError != 0) return harness->replyError;
+  if (size != 0) {
+    std::size_t length = strnlen(harness->replyText, sizeof harness->replyText - 1);
+    if (length > size - 1) length = size - 1;
+    std::memcpy(returnText, harness->replyText, length);
+    returnText[length] = '\0';
+  }
+  return 0;
+}
+
+// ---- Choosing windows, texts and codes from the input.
+
+// A window as a host might pass it: none, one this input made (live or
+// destroyed), the subclassed one, one cut to its low 16 bits, or any number.
+std::uint32_t ChooseWindowNumber(Input& in) {
+  const std::uint8_t choice = in.Byte();
+  const std::vector<HWND>& windows = harness->windows;
+  const HWND made = windows.empty() ? nullptr : windows[(choice >> 3) % windows.size()];
+  switch (choice % 8) {
+    case 0: return 0;
+    case 1: case 2: case 3: case 4: return NumberOf(made);
+    case 5: return NumberOf(qvp::player.subclassedWindow);
+    case 6: return NumberOf(made) & 0xFFFFu;
+    default: return in.Long();
+  }
+}
+
+HWND ChooseWindow(Input& in) { return WindowFromNumber(ChooseWindowNumber(in)); }
+
+const char* const kClipNames[] = {
+    "red.avi", "blue.avi", "tone_a.wav", "tone_b.wav", "RED.AVI", "\"red.avi\"",
+    "  C:\\Clips\\my clip.avi  ", "\"\"", "re\"d.avi",
+};
+const char* const kCommands[] = {
+    "close QVanimation",         "close QVwaveaudio", "close all",
+    "status QVanimation length", "status QVwaveaudio mode", "   close QVanimation",
+    "sysinfo all quantity open", "play QVanimation notify", "",
+};
+
+// Fills the 256-character text of a block.
+void ChooseText(Input& in, std::uint8_t* text) {
+  std::memset(text, ' ', QVP_TEXT_SIZE);
+  auto put = [text](const char* s) {
+    const std::size_t length = std::strlen(s);
+    std::memcpy(text, s, length < QVP_TEXT_SIZE ? length : QVP_TEXT_SIZE);
+  };
+  // The low three bits choose the kind of text, the others which one.
+  const std::uint8_t choice = in.Byte();
+  switch (choice & 7) {
+    case 0:  // all spaces
+      break;
+    case 1: case 2: case 6:
+      put(kClipNames[(choice >> 3) % (sizeof kClipNames / sizeof *kClipNames)]);
+      break;
+    case 3:
+      put(kCommands[(choice >> 3) % (sizeof kCommands / sizeof *kCommands)]);
+      break;
+    case 4:  // 256 characters, none a space
+      std::memset(text, 'x', QVP_TEXT_SIZE);
+      std::memcpy(text + QVP_TEXT_SIZE - 4, ".avi", 4);
+      if (choice & 0x80) text[QVP_TEXT_SIZE - 1] = '"';
+      break;
+    default: {  // bytes from the input, spaces after them
+      const std::size_t length = in.Byte();
+      in.Take(text, length < QVP_TEXT_SIZE ? length : QVP_TEXT_SIZE);
+      break;
+    }
+  }
+}
+
+const char* const kCodes[] = {"SAVI", "AAVI", "SWAV", "AWAV", "MCI ",
+                              "MCIR", "MCIE", "RESZ", "CENV"};
+
+void ChooseCode(Input& in, std::uint8_t* code) {
+  const std::uint8_t choice = in.Pick(sizeof kCodes / sizeof *kCodes + 1);
+  if (choice == sizeof kCodes / sizeof *kCodes) {
+    in.Take(code, QVP_CODE_SIZE);
+    return;
+  }
+  std::memcpy(code, kCodes[choice], QVP_CODE_SIZE);
+  const std::uint8_t lower = in.Byte();  // one bit a letter: lower case
+  for (int i = 0; i < QVP_CODE_SIZE; ++i) {
+    if ((lower >> i & 1) && code[i] >= 'A' && code[i] <= 'Z') code[i] = static_cast<std::uint8_t>(code[i] + 32);
+  }
+}
+
+// ---- The checks.
+
+enum class Kind { kVideo, kWave, kCommand, kHandBack, kNothing, kUnknown };
+
+Kind KindOf(const std::uint8_t* code) {
+  auto is = [code](const char* name) { return std::memcmp(code, name, QVP_CODE_SIZE) == 0; };
+  if (is("SAVI") || is("AAVI")) return Kind::kVideo;
+  if (is("SWAV") || is("AWAV")) return Kind::kWave;
+  if (is("MCI ")) return Kind::kCommand;
+  if (is("MCIR") || is("MCIE")) return Kind::kHandBack;
+  if (is("RESZ") || is("CENV")) return Kind::kNothing;
+  return Kind::kUnknown;
+}
+
+bool StatusFits(Kind kind, unsigned status) {
+  if (status == QVP_STATUS_SETUP_FAILED) return true;  // any code, while the set-up fails
+  switch (kind) {
+    case Kind::kVideo: return status == 0 || status == 3 || status == 5;
+    case Kind::kWave: return status == 0 || status == 2 || status == 5;
+    case Kind::kCommand: case Kind::kHandBack: case Kind::kNothing: return status == 0;
+    case Kind::kUnknown: return status == 5;
+  }
+  return false;
+}
+
+bool IsVideoDevice(const sim::Device& device) { return strcasecmp(device.type, "AVIVideo") == 0; }
+
+// The module's record of one kind of device against what MCI has open.
+void CheckDevice(MCIDEVICEID recorded, bool video, const char* alias, bool requestOfThisKind,
+                 const std::set<MCIDEVICEID>& closedThisStep) {
+  int open = 0;
+  for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
+    if (!device->open || IsVideoDevice(*device) != video) continue;
+    ++open;
+    CHECK(device->id == recorded || harness->refusedClose.count(device->id) != 0,
+          video ? "an open video device the module does not record" : "an open wave device the module does not record");
+  }
+  CHECK(open <= 1, video ? "more than one video device open" : "more than one wave device open");
+  if (recorded == 0) return;
+  const sim::Device* device = sim::FindDevice(recorded);
+  CHECK(device != nullptr, "the module records a device id MCI never gave");
+  CHECK(IsVideoDevice(*device) == video && strcasecmp(device->alias, alias) == 0,
+        "the module records a device of the other kind");
+  if (device->open) return;
+  // A device closed by a command string leaves the module with its id, but
+  // only until the module's next request of that kind uses it and fails.
+  CHECK(harness->closedBehindBack.count(recorded) != 0, "the module records a device it closed");
+  CHECK(!requestOfThisKind || closedThisStep.count(recorded) != 0,
+        "a request kept the id of a device closed behind the module's back");
+}
+
+void CheckWindows() {
+  CHECK(sim::NullProcedureCalls() == 0, "a message was passed to a null procedure");
+  const HWND subclassed = qvp::player.subclassedWindow;
+  if (subclassed != nullptr) {
+    CHECK(sim::WindowExists(subclassed), "the subclassed window no longer exists");
+    CHECK(IsOwnProc(sim::WindowProc(subclassed)), "the subclassed window does not run QVP_wndProc");
+    CHECK(qvp::player.previousWndProc != nullptr, "the subclassed window has no procedure to pass to");
+    CHECK(!IsOwnProc(qvp::player.previousWndProc), "QVP_wndProc would pass messages to itself");
+  }
+  // Every window running QVP_wndProc must still reach its own procedure:
+  // a probe message sent to it arrives there.
+  for (const HWND window : harness->windows) {
+    if (!sim::WindowExists(window) || !IsOwnProc(sim::WindowProc(window))) continue;
+    if (harness->refusedRestore.count(NumberOf(window)) != 0) continue;
+    const std::size_t before = sim::CallCount();
+    sim::SendMessage(window, kProbeMessage, 0x1234, 0x5678);
+    bool reached = false;
+    for (std::size_t i = before; i < sim::CallCount(); ++i) {
+      const sim::Call& call = sim::CallAt(i);
+      if (call.api == sim::Api::HostWindowProc && call.message == kProbeMessage &&
+          NumberOf(call.window) == NumberOf(window) && call.wParam == 0x1234 && call.lParam == 0x5678) {
+        reached = true;
+      }
+    }
+    CHECK(reached, "a window running QVP_wndProc no longer reaches its own procedure");
+  }
+  CHECK(sim::NullProcedureCalls() == 0, "a message was passed to a null procedure");
+}
+
+// ---- One step, bracketed by what the checks need.
+
+struct Before {
+  std::vector<bool> open;  // by device id - 1
+};
+
+Before Snapshot() {
+  Before before;
+  for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
+    before.open.push_back(device->open);
+  }
+  sim::ClearCalls();
+  return before;
+}
+
+// Which devices the step closed, and how.
+void AttributeCloses(const Before& before, std::set<MCIDEVICEID>* closedThisStep) {
+  CHECK(sim::CallCount() < kLogCapacity, "a step made more calls than the simulation logs");
+  for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
+    bool closedByModule = false, refused = false;
+    for (std::size_t i = 0; i < sim::CallCount(); ++i) {
+      const sim::Call& call = sim::CallAt(i);
+      if (call.api != sim::Api::SendMciCommand || call.message != kMciClose || call.device != id) continue;
+      if (call.result == 0) closedByModule = true;
+      if (call.result != 0 && device->open) refused = true;
+    }
+    if (refused) harness->refusedClose.insert(id);
+    const bool wasOpen = id > before.open.size() || before.open[id - 1];
+    if (wasOpen && !device->open && !closedByModule) {
+      harness->closedBehindBack.insert(id);
+      closedThisStep->insert(id);
+    }
+  }
+  // A restoring SetWindowLongA that a scripted failure refused: the window
+  // is live, so a null answer can only be the refusal (the module never hands
+  // a window a null procedure; that is checked here too).
+  for (std::size_t i = 0; i < sim::CallCount(); ++i) {
+    const sim::Call& call = sim::CallAt(i);
+    if (call.api != sim::Api::SetWindowProc) continue;
+    CHECK(call.procedure != nullptr || !sim::WindowExists(call.window),
+          "a window was given a null procedure");
+    if (IsOwnProc(call.procedure) || call.result != 0 || !sim::WindowExists(call.window)) continue;
+    for (const HWND window : harness->windows) {
+      if ((NumberOf(window) & 0xFFFFu) == (NumberOf(call.window) & 0xFFFFu)) {
+        harness->refusedRestore.insert(NumberOf(window));
+      }
+    }
+  }
+}
+
+void CheckAfter(const Before& before, Kind request) {
+  std::set<MCIDEVICEID> closedThisStep;
+  AttributeCloses(before, &closedThisStep);
+  CheckDevice(qvp::player.videoDeviceId, true, "QVanimation", request == Kind::kVideo, closedThisStep);
+  CheckDevice(qvp::player.waveDeviceId, false, "QVwaveaudio", request == Kind::kWave, closedThisStep);
+  CheckWindows();
+}
+
+// ---- The steps.
+
+void WidenShortWindowNumber(std::uint8_t* number) {
+  const std::uint32_t value = static_cast<std::uint32_t>(qvp_get_be32(number));
+  if (value == 0 || value >> 16 != 0) return;
+  for (const HWND window : harness->windows) {
+    if (sim::WindowExists(window) && (NumberOf(window) & 0xFFFFu) == value) {
+      qvp_put_be32(number, NumberOf(window));
+    }
+  }
+}
+
+// Runs one request through the entry and checks what it handed back.
+void RunRequest(std::uint8_t* bytes, std::uint8_t* windowArgument) {
+  if (!shortWindowNumbers) {
+    WidenShortWindowNumber(windowArgument != nullptr ? windowArgument : bytes + QVP_VALUE_OFFSET);
+  }
+  std::uint8_t input[QVP_BLOCK_SIZE];
+  std::memcpy(input, bytes, QVP_BLOCK_SIZE);
+  const bool setUpBefore = qvp::player.setUpFlag == '1';
+
+  const Before before = Snapshot();
+  const int result = QVPLAYER(nullptr, bytes, windowArgument);
+
+  CHECK(result == static_cast<int>(qvp::ReturnCode()), "the entry did not return returnCode");
+  for (int i = 0; i < QVP_CODE_SIZE; ++i) {
+    const std::uint8_t c = input[i];
+    const std::uint8_t upper = c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c;
+    CHECK(bytes[i] == upper, "the request code was not uppercased in place, and only that");
+  }
+  const Kind kind = KindOf(bytes);
+  const unsigned status = qvp_status(bytes);
+  if (trace) {
+    const std::uint8_t* window = windowArgument != nullptr ? windowArgument : bytes + QVP_VALUE_OFFSET;
+    std::fprintf(stderr, "step %zu: \"%.4s\" window 0x%08lx%s text \"%.48s\" -> status %u\n",
+                 harness->step, reinterpret_cast<const char*>(bytes), qvp_get_be32(window),
+                 windowArgument != nullptr ? " (argument)" : "",
+                 reinterpret_cast<const char*>(input + QVP_TEXT_OFFSET), status);
+  }
+  CHECK(StatusFits(kind, status), "a status the request cannot give");
+  CHECK(status != QVP_STATUS_SETUP_FAILED || !setUpBefore, "status 4 after a completed set-up");
+
+  const bool handBack = kind == Kind::kHandBack && status == 0;
+  if (handBack) {
+    CHECK(std::memchr(bytes + QVP_TEXT_OFFSET, '\0', QVP_TEXT_SIZE) == nullptr,
+          "a text handed back holds a NUL");
+  } else {
+    CHECK(std::memcmp(bytes + QVP_TEXT_OFFSET, input + QVP_TEXT_OFFSET, QVP_TEXT_SIZE) == 0,
+          "a request that hands back nothing changed the block text");
+  }
+  const bool returnText = handBack && bytes[3] == 'R';
+  if (!returnText) {
+    CHECK(std::memcmp(bytes + QVP_VALUE_OFFSET, input + QVP_VALUE_OFFSET, 4) == 0,
+          "a request other than MCIR changed the block value");
+  }
+  CheckAfter(before, status == QVP_STATUS_SETUP_FAILED ? Kind::kUnknown : kind);
+}
+
+struct Request {
+  std::unique_ptr<std::uint8_t[]> block{new std::uint8_t[QVP_BLOCK_SIZE]};
+  std::unique_ptr<std::uint8_t[]> window{new std::uint8_t[4]};
+  bool withWindow = false;
+};
+
+// A named code, a chosen window and text, the window argument or not.
+void ChooseRequest(Input& in, Request* request) {
+  std::uint8_t* bytes = request->block.get();
+  ChooseCode(in, bytes);
+  qvp_put_be16(bytes + QVP_STATUS_OFFSET, in.Word());
+  qvp_put_be32(bytes + QVP_VALUE_OFFSET, ChooseWindowNumber(in));
+  ChooseText(in, bytes + QVP_TEXT_OFFSET);
+  const std::uint8_t argument = in.Pick(3);
+  request->withWindow = argument != 0;
+  // The argument names the same window as the block, or another one.
+  qvp_put_be32(request->window.get(),
+               argument == 1 ? qvp_get_be32(bytes + QVP_VALUE_OFFSET) : ChooseWindowNumber(in));
+}
+
+void StepRequest(Input& in) {
+  Request request;
+  ChooseRequest(in, &request);
+  RunRequest(request.block.get(), request.withWindow ? request.window.get() : nullptr);
+}
+
+// Any 266 bytes at all, and any 4-byte window argument or none.
+void StepRawBlock(Input& in) {
+  Request request;
+  std::memset(request.block.get(), 0, QVP_BLOCK_SIZE);
+  in.Take(request.block.get(), QVP_BLOCK_SIZE);
+  request.withWindow = in.Byte() & 1;
+  const std::uint32_t window = in.Long();
+  qvp_put_be32(request.window.get(), window);
+  RunRequest(request.block.get(), request.withWindow ? request.window.get() : nullptr);
+}
+
+struct Target {
+  sim::Api api;
+  UINT message;
+};
+
+const Target kFailTargets[] = {
+    {sim::Api::SendMciCommand, kMciOpen},   {sim::Api::SendMciCommand, kMciClose},
+    {sim::Api::SendMciCommand, kMciPlay},   {sim::Api::SendMciCommand, kMciWindow},
+    {sim::Api::SendMciCommand, kMciPut},    {sim::Api::SendMciCommand, kMciUpdate},
+    {sim::Api::SendMciCommand, sim::kAnyMessage},
+    {sim::Api::SendMciString, sim::kAnyMessage},
+    {sim::Api::GetMciErrorText, sim::kAnyMessage},
+    {sim::Api::SetWindowProc, sim::kAnyMessage},
+    {sim::Api::BeginWindowPaint, sim::kAnyMessage},
+    {sim::Api::EndWindowPaint, sim::kAnyMessage},
+    {sim::Api::ReadClientRect, sim::kAnyMessage},
+};
+
+// MCI's own numbers, one it has no text for, and any other.
+std::uintptr_t ChooseMciError(Input& in) {
+  static const MCIERROR kErrors[] = {257, 263, 265, 274, 275, 289, 296, 346};
+  const std::uint8_t choice = in.Byte();
+  if (choice % 10 < 8) return kErrors[choice % 10];
+  if (choice % 10 == 8) return 0x10000u | choice;
+  const std::uint32_t any = in.Long();
+  return any == 0 ? 1 : any;  // a failure is never MCI's 0
+}
+
+void StepFailNext(Input& in) {
+  const Target target = kFailTargets[in.Pick(sizeof kFailTargets / sizeof *kFailTargets)];
+  const bool mci = target.api == sim::Api::SendMciCommand || target.api == sim::Api::SendMciString;
+  const std::uintptr_t result = mci ? ChooseMciError(in) : 0;
+  if (harness->failuresScripted == kMaxFailures) return;
+  ++harness->failuresScripted;
+  sim::FailNext(target.api, target.message, result);
+}
+
+// What may run inside a platform call: MCI's waiting calls dispatch the
+// window messages that arrive meanwhile, and BeginPaint sends the window
+// its erase messages.
+void ScheduleNested(Input& in);
+
+void SendChosenMessage(Input& in, HWND window) {
+  static const UINT kMessages[] = {kWmSize, kWmPaint, kWmDestroy, kWmMove, kWmClose,
+                                   kWmEraseBackground, kWmNcDestroy, kWmUser + 1};
+  const std::uint8_t choice = in.Byte();
+  const UINT message = choice % 9 < 8 ? kMessages[choice % 9] : in.Word();
+  const WPARAM wParam = in.Long();
+  const LPARAM lParam = static_cast<std::int32_t>(in.Long());
+  sim::SendMessage(window, message, wParam, lParam);
+}
+
+void CreateChosenWindow(Input& in) {
+  if (static_cast<int>(harness->windows.size()) == kMaxWindows) return;
+  const int width = in.Word() % 2048, height = in.Word() % 2048;
+  harness->windows.push_back(sim::CreateWindow(width, height));
+}
+
+// A window step: also what a nested action does.
+void WindowStep(Op op, Input& in) {
+  switch (op) {
+    case kOpCreateWindow:
+      CreateChosenWindow(in);
+      break;
+    case kOpDestroyWindow:
+      sim::DestroyWindow(ChooseWindow(in));
+      break;
+    case kOpResizeWindow: {
+      const HWND window = ChooseWindow(in);
+      const int width = in.Word() % 4096, height = in.Word() % 4096;
+      sim::ResizeWindow(window, width, height);
+      break;
+    }
+    case kOpWindowProcDirect: {  // as Windows calls a window procedure, any window at all
+      const HWND window = ChooseWindow(in);
+      const UINT message = in.Pick(3) == 0 ? in.Word() : (in.Byte() & 1 ? kWmPaint : kWmSize);
+      const WPARAM wParam = in.Long();
+      const LPARAM lParam = static_cast<std::int32_t>(in.Long());
+      QVP_wndProc(window, message, wParam, lParam);
+      break;
+    }
+    case kOpCloseBehindBack:
+      sim::CloseBehindBack(in.Byte() & 1 ? "QVwaveaudio" : "QVanimation");
+      break;
+    default:
+      SendChosenMessage(in, ChooseWindow(in));
+      break;
+  }
+}
+
+void ScheduleNested(Input& in) {
+  // The first four only requests make; QVP_wndProc makes the others too.
+  static const Target kDuringTargets[] = {
+      {sim::Api::SendMciCommand, kMciOpen},   {sim::Api::SendMciCommand, kMciPlay},
+      {sim::Api::SendMciCommand, kMciWindow}, {sim::Api::SendMciString, sim::kAnyMessage},
+      {sim::Api::SendMciCommand, kMciClose},  {sim::Api::SendMciCommand, kMciPut},
+      {sim::Api::SendMciCommand, kMciUpdate}, {sim::Api::BeginWindowPaint, sim::kAnyMessage},
+  };
+  const Target target = kDuringTargets[in.Pick(nestInWindowProc ? 8 : 4)];
+  // The action's operands are decoded now, from bytes of its own.
+  std::vector<std::uint8_t> operands(16);
+  const std::uint8_t kind = in.Byte();
+  operands.resize(in.Take(operands.data(), operands.size()));
+  if (harness->actionsScripted == kMaxActions) return;
+  ++harness->actionsScripted;
+  if (target.api == sim::Api::BeginWindowPaint) {
+    sim::During(target.api, target.message, [operands] {
+      Input nested(operands.data(), operands.size());
+      const HWND window = ChooseWindow(nested);
+      sim::SendMessage(window, nested.Byte() & 1 ? kWmNcPaint : kWmEraseBackground,
+                       nested.Long(), 0);
+    });
+    return;
+  }
+  static const Op kNestedOps[] = {kOpMessage, kOpResizeWindow, kOpDestroyWindow,
+                                  kOpCloseBehindBack, kOpCreateWindow};
+  const Op op = kNestedOps[kind % (sizeof kNestedOps / sizeof *kNestedOps)];
+  sim::During(target.api, target.message, [op, operands] {
+    Input nested(operands.data(), operands.size());
+    WindowStep(op, nested);
+  });
+}
+
+void StepStringReply(Input& in) {
+  std::memset(harness->replyText, 0, sizeof harness->replyText);
+  // Up to 255 characters, so that the text and its NUL fill MCI's buffer.
+  in.Take(reinterpret_cast<std::uint8_t*>(harness->replyText), in.Byte());
+  harness->replyError = in.Byte() % 4 == 0 ? static_cast<MCIERROR>(ChooseMciError(in)) : 0;
+}
+
+void StepEnvironment(Input& in) {
+  const std::uint8_t choice = in.Byte();
+  static const std::uint8_t kTypes[] = {131, 5, 7, 0};
+  sim::SetOperatingSystem(choice & 0x10 ? 1 : 0, kTypes[choice % 4]);
+  sim::SetStringServiceFound((choice & 0x20) == 0);
+}
+
+// The entry without a block, and the primary entry: neither changes anything.
+void StepNoBlock(Input& in) {
+  std::uint8_t window[4];
+  qvp_put_be32(window, in.Long());
+  QvPrimaryEntry();
+  std::vector<std::uint8_t> state(sizeof qvp::player);
+  std::memcpy(state.data(), &qvp::player, sizeof qvp::player);
+  const int result = in.Byte() & 1 ? QVPLAYER(nullptr, nullptr, window) : QvPrimaryEntry();
+  CHECK(result == static_cast<int>(qvp::ReturnCode()), "an entry did not return returnCode");
+  CHECK(std::memcmp(state.data(), &qvp::player, sizeof qvp::player) == 0,
+        "an entry without a block changed the module's state");
+}
+
+void Step(Input& in) {
+  const Op op = static_cast<Op>(in.Pick(kOpCount));
+  if (op <= kOpRequest9) {
+    StepRequest(in);
+    return;
+  }
+  if (op == kOpRawBlock) {
+    StepRawBlock(in);
+    return;
+  }
+  if (trace) std::fprintf(stderr, "step %zu: op %d\n", harness->step, op);
+  const Before before = Snapshot();
+  switch (op) {
+    case kOpFailNext: case kOpFailNext2: StepFailNext(in); break;
+    case kOpDuring: ScheduleNested(in); break;
+    case kOpStringReply: StepStringReply(in); break;
+    case kOpQuoteClass: harness->quoteClass = in.Byte(); break;
+    case kOpEnvironment: StepEnvironment(in); break;
+    case kOpNoBlock: StepNoBlock(in); break;
+    default: WindowStep(op, in); break;
+  }
+  CheckAfter(before, Kind::kNothing);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  auto enabled = [](const char* name) {
+    const char* setting = std::getenv(name);
+    return setting != nullptr && std::strcmp(setting, "1") == 0;
+  };
+  shortWindowNumbers = enabled("QVP_FUZZ_SHORT_WINDOWS");
+  nestInWindowProc = enabled("QVP_FUZZ_NESTED_IN_WNDPROC");
+  trace = enabled("QVP_FUZZ_TRACE");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  sim::Reset();
+  qvp::player = qvp::PlayerState{};
+  Harness state;
+  harness = &state;
+  sim::SetStringService(BindStringService);
+  sim::SetStringHandler(AnswerCommandString);
+
+  Input in(data, size);
+  while (!in.done()) {
+    ++state.step;
+    Step(in);
+  }
+  sim::Reset();  // drops scripted actions before `state` goes
+  harness = nullptr;
+  return 0;
+}

@@ -1,0 +1,88 @@
+// Faults the fuzzer (tests/fuzz) found, kept as unit tests so that they stay
+// fixed. Each names its reproducer in tests/fuzz/crashes/. A test is
+// DISABLED_ while its fault is open; enable it with the fix.
+#include "module_fixture.h"
+
+namespace {
+
+constexpr UINT kWmDestroy = 0x0002;
+constexpr UINT kWmPaint = 0x000F;
+constexpr UINT kWmUser = 0x0400;
+constexpr UINT kMciUpdate = 0x0854;
+
+using FuzzRegression = ModuleTest;
+
+// crashes/short-window-number. Windows accepts a window's 16-bit number in
+// place of its handle, so a host may pass it; the messages still arrive
+// under the full handle, and must still reach the window's own procedure.
+TEST_F(FuzzRegression, DISABLED_WindowNamedByItsSixteenBitNumberKeepsItsProcedure) {
+  CompleteSetUp();
+  const HWND window = sim::CreateWindow(64, 48);
+  const HWND sixteenBits = qvp::WindowFromNumber(Number(window) & 0xFFFFu);
+  ASSERT_EQ(Request("AAVI", "red.avi", sixteenBits).status(), 0u);
+
+  EXPECT_EQ(sim::SendMessage(window, kWmUser + 1), sim::HostResult(kWmUser + 1))
+      << "the window's own procedure no longer gets its messages";
+  sim::DestroyWindow(window);
+  EXPECT_EQ(sim::FindAlias("QVanimation"), nullptr) << "the clip outlived its window";
+  EXPECT_EQ(qvp::player.subclassedWindow, nullptr);
+}
+
+// crashes/refused-restore. The restore of step 6 fails and the window keeps
+// QVP_wndProc; the same request then subclasses it again and must not take
+// QVP_wndProc for the procedure it displaced, or every message recurses.
+TEST_F(FuzzRegression, RefusedRestoreNeverMakesTheProcedurePassToItself) {
+  CompleteSetUp();
+  const HWND window = sim::CreateWindow(64, 48);
+  ASSERT_EQ(Request("AAVI", "red.avi", window).status(), 0u);
+  sim::FailNext(sim::Api::SetWindowProc, sim::kAnyMessage, 0);
+  ASSERT_EQ(Request("AAVI", "blue.avi", window).status(), 0u);
+
+  ASSERT_NE(qvp::player.previousWndProc, &QVP_wndProc)
+      << "a message to the window would recurse until the stack overflows";
+  sim::SendMessage(window, kWmUser + 1);
+  EXPECT_EQ(sim::NullProcedureCalls(), 0);
+}
+
+LRESULT OtherWindowProc(HWND, UINT message, WPARAM, LPARAM) { return 0x6000 + message; }
+
+// crashes/nested-destroy-in-paint. Something dispatched while QVP_wndProc
+// repaints ends the subclass of the window being painted; its WM_PAINT must
+// still go on to the procedure the window had when the message came in.
+TEST_F(FuzzRegression, DISABLED_SubclassEndedDuringRepaintStillPassesThePaintOn) {
+  struct Case {
+    const char* name;
+    sim::Api api;  // the call of the repaint in which it happens
+    UINT message;
+    bool requestForOtherWindow;  // else a WM_DESTROY for the window itself
+  };
+  const Case cases[] = {
+      {"WM_DESTROY dispatched inside MCI_UPDATE", sim::Api::SendMciCommand, kMciUpdate, false},
+      {"the host's erase handler asks for another clip in another window",
+       sim::Api::BeginWindowPaint, sim::kAnyMessage, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Reset();
+    qvp::player = qvp::PlayerState{};
+    CompleteSetUp();
+    const HWND window = sim::CreateWindow(64, 48);
+    const HWND other = sim::CreateWindow(32, 24, OtherWindowProc);
+    ASSERT_EQ(Request("AAVI", "red.avi", window).status(), 0u);
+    sim::During(c.api, c.message, [this, &c, window, other] {
+      if (c.requestForOtherWindow) {
+        Request("AAVI", "blue.avi", other);
+      } else {
+        sim::SendMessage(window, kWmDestroy);
+      }
+    });
+    sim::ClearCalls();
+
+    EXPECT_EQ(sim::SendMessage(window, kWmPaint), sim::HostResult(kWmPaint));
+    EXPECT_EQ(sim::NullProcedureCalls(), 0);
+    EXPECT_EQ(sim::Count(sim::Api::HostWindowProc, kWmPaint), 1u)
+        << "the WM_PAINT did not reach the window's own procedure";
+  }
+}
+
+}  // namespace
