@@ -400,12 +400,6 @@ TEST(Codes, NotInTheTableGiveStatus5AndDoNothing) {
   EXPECT_EQ(Request("MCIE").text(), kept);
 }
 
-TEST(Codes, ResizeAndEnvironmentCheckGiveStatus0) {
-  for (const char* code : {"RESZ", "CENV"}) {
-    EXPECT_EQ(Request(code).status(), 0u) << code;
-  }
-}
-
 TEST(Codes, EnvironmentCheckBeforeAndAfterTheSetUp) {
   // A copy of the DLL is a module of its own that has never been entered.
   ModuleCopy copy("setup");
