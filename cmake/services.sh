@@ -17,9 +17,12 @@ qvp_wait_for() {  # path seconds
 }
 
 stop_services() {
-  [ -n "${WINEPREFIX:-}" ] && command -v wineserver >/dev/null && wineserver -k >/dev/null 2>&1
-  if [ -n "$qvp_pulse_pid" ]; then kill "$qvp_pulse_pid" 2>/dev/null; wait "$qvp_pulse_pid" 2>/dev/null; fi
-  if [ -n "$qvp_xvfb_pid" ]; then kill "$qvp_xvfb_pid" 2>/dev/null; wait "$qvp_xvfb_pid" 2>/dev/null; fi
+  # Runs from an EXIT trap under `set -e` too: nothing here may fail the script.
+  if [ -n "${WINEPREFIX:-}" ] && command -v wineserver >/dev/null; then
+    wineserver -k >/dev/null 2>&1 || true
+  fi
+  if [ -n "$qvp_pulse_pid" ]; then kill "$qvp_pulse_pid" 2>/dev/null || true; wait "$qvp_pulse_pid" 2>/dev/null || true; fi
+  if [ -n "$qvp_xvfb_pid" ]; then kill "$qvp_xvfb_pid" 2>/dev/null || true; wait "$qvp_xvfb_pid" 2>/dev/null || true; fi
   qvp_pulse_pid=""
   qvp_xvfb_pid=""
   [ -n "$qvp_run_dir" ] && rm -rf "$qvp_run_dir"
