@@ -12,6 +12,9 @@ constexpr UINT kMciWindow = 0x0841;
 constexpr UINT kMciPut = 0x0842;
 constexpr UINT kMciUpdate = 0x0854;
 
+// MCI's answer for a device id that names no open device.
+constexpr MCIERROR kMciErrInvalidDeviceId = 257;
+
 constexpr DWORD kMciWait = 0x00000002;
 constexpr DWORD kMciFrom = 0x00000004;
 constexpr DWORD kMciOpenElement = 0x00000200;

@@ -17,20 +17,26 @@ void PrepareOpen(const ShortText& deviceType, char* clipName, const ShortText& a
   player.openParms.lpstrAlias = player.openAlias;
 }
 
-MCIERROR CloseDevice(MCIDEVICEID device) {
-  player.closeParms.dwCallback = 0;
-  return platform::SendMciCommand(device, kMciClose, kMciWait, &player.closeParms);
+MCIERROR SendToClip(MCIDEVICEID device, const ShortText& alias, UINT command, DWORD_PTR flags,
+                    void* parms) {
+  if (device == 0 || platform::GetMciDeviceId(alias) != device) return kMciErrInvalidDeviceId;
+  return platform::SendMciCommand(device, command, flags, parms);
 }
 
-void CloseAfterFailure(MCIDEVICEID* device) {
-  SetReturnCode(CloseDevice(*device));
+MCIERROR CloseClip(MCIDEVICEID device, const ShortText& alias) {
+  player.closeParms.dwCallback = 0;
+  return SendToClip(device, alias, kMciClose, kMciWait, &player.closeParms);
+}
+
+void CloseClipAfterFailure(MCIDEVICEID* device, const ShortText& alias) {
+  SetReturnCode(CloseClip(*device, alias));
   *device = 0;
 }
 
-MCIERROR PlayFromStart(MCIDEVICEID device, bool wait) {
+MCIERROR PlayClipFromStart(MCIDEVICEID device, const ShortText& alias, bool wait) {
   player.playParms = MCI_PLAY_PARMS{};
   const DWORD flags = wait ? kMciFrom | kMciWait : kMciFrom;
-  return platform::SendMciCommand(device, kMciPlay, flags, &player.playParms);
+  return SendToClip(device, alias, kMciPlay, flags, &player.playParms);
 }
 
 }  // namespace qvp

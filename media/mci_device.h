@@ -16,14 +16,22 @@ constexpr ShortText kWaveAlias = "QVwaveaudio\0    ";
 // receives the 260 bytes of workName) and at the alias.
 void PrepareOpen(const ShortText& deviceType, char* clipName, const ShortText& alias);
 
-// MCI_CLOSE with MCI_WAIT; returns MCI's result.
-MCIERROR CloseDevice(MCIDEVICEID device);
+// Sends a command to the clip the module opened as `device` under `alias`.
+// A command string may have closed that clip, and MCI hands a closed
+// device's id to the next device opened: while the alias no longer names
+// `device`, nothing is sent and the answer is MCI's own for a closed
+// device, so no other device ever gets the clip's commands.
+MCIERROR SendToClip(MCIDEVICEID device, const ShortText& alias, UINT command, DWORD_PTR flags,
+                    void* parms);
 
-// Closes `device` after a later step failed: the result goes to returnCode,
+// MCI_CLOSE with MCI_WAIT; returns MCI's result.
+MCIERROR CloseClip(MCIDEVICEID device, const ShortText& alias);
+
+// Closes `*device` after a later step failed: the result goes to returnCode,
 // so lastMciError keeps the error being reported. The id becomes 0.
-void CloseAfterFailure(MCIDEVICEID* device);
+void CloseClipAfterFailure(MCIDEVICEID* device, const ShortText& alias);
 
 // Plays from position 0 to the end; waits for the end when `wait` is set.
-MCIERROR PlayFromStart(MCIDEVICEID device, bool wait);
+MCIERROR PlayClipFromStart(MCIDEVICEID device, const ShortText& alias, bool wait);
 
 }  // namespace qvp

@@ -24,9 +24,9 @@ bool PutVideoInWindow(CalloutBlock block) {
   player.windowParms.nCmdShow = 0;
   player.windowParms.hWnd = SixteenBitWindow(player.targetWindow);
   player.lastMciError =
-      platform::SendMciCommand(player.videoDeviceId, kMciWindow, kWindowFlags, &player.windowParms);
+      SendToClip(player.videoDeviceId, kVideoAlias, kMciWindow, kWindowFlags, &player.windowParms);
   if (player.lastMciError != 0) {
-    CloseAfterFailure(&player.videoDeviceId);
+    CloseClipAfterFailure(&player.videoDeviceId, kVideoAlias);
     block.setStatus(kStatusRejected);
     ReportMciError();
     return false;
@@ -36,15 +36,15 @@ bool PutVideoInWindow(CalloutBlock block) {
   const BOOL measured = platform::ReadClientRect(player.windowParms.hWnd, &player.putParms.rc);
   SetReturnCode(static_cast<std::uint32_t>(measured));
   if (measured == 0) {
-    CloseAfterFailure(&player.videoDeviceId);
+    CloseClipAfterFailure(&player.videoDeviceId, kVideoAlias);
     block.setStatus(kStatusRejected);
     return false;
   }
 
   player.lastMciError =
-      platform::SendMciCommand(player.videoDeviceId, kMciPut, kPutFlags, &player.putParms);
+      SendToClip(player.videoDeviceId, kVideoAlias, kMciPut, kPutFlags, &player.putParms);
   if (player.lastMciError != 0) {
-    CloseAfterFailure(&player.videoDeviceId);
+    CloseClipAfterFailure(&player.videoDeviceId, kVideoAlias);
     block.setStatus(kStatusRejected);
     ReportMciError();
     return false;
@@ -67,7 +67,7 @@ void PlayVideo(CalloutBlock block) {
   HWND keptWindow = player.targetWindow;
   if (player.videoDeviceId != 0 &&
       std::memcmp(player.workName, player.videoClipName, kNameSize) != 0) {
-    player.lastMciError = CloseDevice(player.videoDeviceId);
+    player.lastMciError = CloseClip(player.videoDeviceId, kVideoAlias);
     player.videoDeviceId = 0;
     keptWindow = nullptr;
   }
@@ -94,9 +94,10 @@ void PlayVideo(CalloutBlock block) {
 
   if (player.targetWindow != nullptr && !PutVideoInWindow(block)) return;
 
-  player.lastMciError = PlayFromStart(player.videoDeviceId, block.hasCode(QVP_PLAY_VIDEO_WAIT));
+  player.lastMciError =
+      PlayClipFromStart(player.videoDeviceId, kVideoAlias, block.hasCode(QVP_PLAY_VIDEO_WAIT));
   if (player.lastMciError != 0) {
-    CloseAfterFailure(&player.videoDeviceId);
+    CloseClipAfterFailure(&player.videoDeviceId, kVideoAlias);
     block.setStatus(kStatusVideoFailed);
     ReportMciError();
     return;

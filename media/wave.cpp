@@ -22,7 +22,7 @@ void PlayWave(CalloutBlock block) {
   // close goes unnoticed: the open below reports whatever MCI answers.
   if (player.waveDeviceId != 0 && player.workNameLength != 0 &&
       std::memcmp(player.workName, player.waveClipName, kNameSize) != 0) {
-    player.lastMciError = CloseDevice(player.waveDeviceId);
+    player.lastMciError = CloseClip(player.waveDeviceId, kWaveAlias);
     player.waveDeviceId = 0;
   }
 
@@ -38,9 +38,10 @@ void PlayWave(CalloutBlock block) {
     player.waveDeviceId = player.openParms.wDeviceID;
   }
 
-  player.lastMciError = PlayFromStart(player.waveDeviceId, block.hasCode(QVP_PLAY_WAVE_WAIT));
+  player.lastMciError =
+      PlayClipFromStart(player.waveDeviceId, kWaveAlias, block.hasCode(QVP_PLAY_WAVE_WAIT));
   if (player.lastMciError != 0) {
-    CloseAfterFailure(&player.waveDeviceId);
+    CloseClipAfterFailure(&player.waveDeviceId, kWaveAlias);
     block.setStatus(kStatusWaveFailed);
     ReportMciError();
   }

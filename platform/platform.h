@@ -13,6 +13,7 @@ namespace platform {
 MCIERROR SendMciCommand(MCIDEVICEID device, UINT command, DWORD_PTR flags, void* parms);
 MCIERROR SendMciString(const char* command, char* returnText, UINT returnSize, HWND callback);
 BOOL GetMciErrorText(MCIERROR error, char* text, UINT size);
+MCIDEVICEID GetMciDeviceId(const char* alias);  // 0: no open device has that alias
 
 // user32
 WNDPROC SetWindowProc(HWND window, WNDPROC procedure);  // SetWindowLongA, GWL_WNDPROC

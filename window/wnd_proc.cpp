@@ -25,7 +25,7 @@ bool FitVideoToWindow() {
   if (measured == 0) return false;
 
   player.lastMciError =
-      platform::SendMciCommand(player.videoDeviceId, kMciPut, kPutFlags, &player.putParms);
+      SendToClip(player.videoDeviceId, kVideoAlias, kMciPut, kPutFlags, &player.putParms);
   if (player.lastMciError != 0) {
     ReportMciError();
     return false;
@@ -36,15 +36,15 @@ bool FitVideoToWindow() {
 void RepaintVideo(HWND window) {
   player.updateParms = MCI_DGV_UPDATE_PARMS{};
   player.updateParms.hDC = platform::BeginWindowPaint(window, &player.paintInfo);
-  SetReturnCode(platform::SendMciCommand(player.videoDeviceId, kMciUpdate, kUpdateFlags,
-                                         &player.updateParms));
+  SetReturnCode(
+      SendToClip(player.videoDeviceId, kVideoAlias, kMciUpdate, kUpdateFlags, &player.updateParms));
   SetReturnCode(static_cast<std::uint32_t>(platform::EndWindowPaint(window, &player.paintInfo)));
 }
 
 // The window is going: the clip closes with it and the window gets its own
 // procedure back before that procedure sees WM_DESTROY.
 void CloseVideoWithWindow() {
-  player.lastMciError = CloseDevice(player.videoDeviceId);
+  player.lastMciError = CloseClip(player.videoDeviceId, kVideoAlias);
   RestoreWindowProc();
   player.videoDeviceId = 0;
 }

@@ -56,6 +56,7 @@ struct Machine {
   std::size_t windowCount;
   Device devices[kMaxDevices];
   std::size_t deviceCount;
+  bool reuseDeviceIds;
   Failure failures[kMaxFailures];
   Action actions[kMaxActions];
   StringHandler stringHandler;
@@ -166,6 +167,10 @@ MCIERROR Open(MCI_DGV_OPEN_PARMS* parms) {
   Device& device = machine.devices[machine.deviceCount++];
   device = Device{};
   device.id = static_cast<MCIDEVICEID>(machine.deviceCount);
+  if (machine.reuseDeviceIds) {
+    device.id = 1;
+    while (OpenDevice(device.id) != nullptr) ++device.id;
+  }
   device.open = true;
   std::memcpy(device.type, type, sizeof type);
   std::memcpy(device.element, element, sizeof element);
@@ -273,6 +278,7 @@ const char* ApiName(Api api) {
     case Api::ExportAddress: return "ExportAddress";
     case Api::FatalError: return "FatalError";
     case Api::HostWindowProc: return "HostWindowProc";
+    case Api::GetMciDeviceId: return "GetMciDeviceId";
   }
   return "?";
 }
@@ -325,6 +331,7 @@ void Reset() {
   machine.logged = 0;
   machine.windowCount = 0;
   machine.deviceCount = 0;
+  machine.reuseDeviceIds = false;
   for (Failure& failure : machine.failures) failure = Failure{};
   for (Action& action : machine.actions) action = Action{};
   machine.stringHandler = DefaultStringHandler;
@@ -445,9 +452,15 @@ void SetDefaultWindowProcResult(LRESULT result) {
   machine.defaultWindowProcResult = result;
 }
 
+void SetDeviceIdReuse(bool reuse) {
+  EnsureReady();
+  machine.reuseDeviceIds = reuse;
+}
+
 const Device* FindDevice(MCIDEVICEID id) {
   EnsureReady();
-  for (std::size_t i = 0; i < machine.deviceCount; ++i) {
+  // The latest record with the id: the open device when one holds it.
+  for (std::size_t i = machine.deviceCount; i-- > 0;) {
     if (machine.devices[i].id == id) return &machine.devices[i];
   }
   return nullptr;
@@ -543,6 +556,16 @@ BOOL GetMciErrorText(MCIERROR error, char* text, UINT size) {
   call.result = static_cast<std::uintptr_t>(result);
   sim::RunActions(Api::GetMciErrorText, sim::kAnyMessage);
   return result;
+}
+
+MCIDEVICEID GetMciDeviceId(const char* alias) {
+  sim::Call& call = sim::Record(Api::GetMciDeviceId);
+  sim::CopyText(call.text, sizeof call.text, alias);
+  const sim::Device* device = sim::OpenAlias(alias);
+  const MCIDEVICEID id = device == nullptr ? 0 : device->id;
+  call.device = id;
+  call.result = id;
+  return id;
 }
 
 WNDPROC SetWindowProc(HWND window, WNDPROC procedure) {

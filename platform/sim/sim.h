@@ -31,6 +31,7 @@ enum class Api : std::uint8_t {
   ExportAddress,
   FatalError,
   HostWindowProc,  // a message reached sim::HostWndProc, a window's own procedure
+  GetMciDeviceId,
 };
 const char* ApiName(Api api);
 
@@ -112,7 +113,9 @@ int NullProcedureCalls();
 // What DefaultWindowProc answers; 0 after Reset.
 void SetDefaultWindowProcResult(LRESULT result);
 
-// MCI devices. Ids count up from 1 and are not reused.
+// MCI devices. Ids count up from 1 and are not reused, unless
+// SetDeviceIdReuse(true): then, as MCI does, an open takes the lowest id that
+// no open device holds, so a closed device's id goes to the next device.
 struct Device {
   MCIDEVICEID id;
   bool open;
@@ -125,7 +128,8 @@ struct Device {
   DWORD_PTR lastPlayFlags;
   int updates;
 };
-const Device* FindDevice(MCIDEVICEID id);
+void SetDeviceIdReuse(bool reuse);
+const Device* FindDevice(MCIDEVICEID id);  // the open one, else the last that had the id
 const Device* FindAlias(const char* alias);  // open devices only
 int OpenDeviceCount();
 void CloseBehindBack(const char* alias);

@@ -15,6 +15,8 @@ BOOL GetMciErrorText(MCIERROR error, char* text, UINT size) {
   return mciGetErrorStringA(error, text, size);
 }
 
+MCIDEVICEID GetMciDeviceId(const char* alias) { return mciGetDeviceIDA(alias); }
+
 WNDPROC SetWindowProc(HWND window, WNDPROC procedure) {
   return reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));

@@ -26,6 +26,7 @@ constexpr UINT kWmPaint = 0x000F;
 constexpr UINT kWmUser = 0x0400;
 
 // MCI errors the tests inject (MCI's own numbers).
+constexpr MCIERROR kInvalidDeviceId = 257;  // a device id that names no open device
 constexpr MCIERROR kInvalidDeviceName = 263;
 constexpr MCIERROR kFileNotFound = 275;
 constexpr MCIERROR kOutOfRange = 277;
@@ -58,9 +59,12 @@ inline const char* ShortName(const sim::Call& call) {
 }
 
 // The calls made since the log was last cleared, e.g. "upper open play".
+// The alias lookup before each command to a kept device (the check that the
+// id still names the module's clip) is left out: the stale-device tests see it.
 inline std::string Trace() {
   std::string trace;
   for (std::size_t i = 0; i < sim::CallCount(); ++i) {
+    if (sim::CallAt(i).api == sim::Api::GetMciDeviceId) continue;
     if (!trace.empty()) trace += ' ';
     trace += ShortName(sim::CallAt(i));
   }
@@ -138,7 +142,8 @@ class VideoFixture : public ModuleTest {
   }
 
   void TearDown() override {
-    EXPECT_EQ(sim::OpenDeviceCount(), qvp::player.videoDeviceId != 0 ? 1 : 0)
+    EXPECT_EQ(sim::OpenDeviceCount(),
+              (qvp::player.videoDeviceId != 0 ? 1 : 0) + (qvp::player.waveDeviceId != 0 ? 1 : 0))
         << "an MCI device the module does not know of";
     EXPECT_EQ(sim::NullProcedureCalls(), 0) << "a message found no window procedure";
     ModuleTest::TearDown();

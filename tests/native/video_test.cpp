@@ -444,13 +444,17 @@ TEST_F(VideoTest, AFailedReplayLeavesTheWindowSubclassedWithItsProcedure) {
   EXPECT_EQ(player.subclassedWindow, nullptr);
 }
 
+// The module answers for a device that is no longer its clip as MCI does for
+// a closed one, without sending it anything.
 TEST_F(VideoTest, AClipClosedBehindTheModulesBackFailsOnceThenOpensAfresh) {
   Play("clip.avi", nullptr);
   const MCIDEVICEID first = player.videoDeviceId;
   sim::CloseBehindBack("QVanimation");
 
   EXPECT_EQ(Request("AAVI", "clip.avi", nullptr).status(), 3u);
-  EXPECT_EQ(Trace(), "upper play close errortext");
+  EXPECT_EQ(Trace(), "upper errortext");
+  EXPECT_EQ(player.lastMciError, kInvalidDeviceId);
+  EXPECT_EQ(ErrorTextField(), KeptErrorText(kInvalidDeviceId));
   EXPECT_EQ(player.videoDeviceId, 0u);
 
   sim::ClearCalls();
@@ -458,6 +462,52 @@ TEST_F(VideoTest, AClipClosedBehindTheModulesBackFailsOnceThenOpensAfresh) {
   EXPECT_EQ(Trace(), "upper open play");
   EXPECT_NE(player.videoDeviceId, first);
 }
+
+// MCI hands a closed device's id to the next device opened. A clip closed by
+// a command string must not have its commands, or its closes, go to whatever
+// device got its id: here the wave clip, which then plays on untouched.
+struct StaleIdCase {
+  const char* name;
+  bool inWindow;
+  unsigned status;  // the step that would have failed on a closed device
+};
+std::ostream& operator<<(std::ostream& out, const StaleIdCase& c) { return out << c.name; }
+
+class StaleIdTest : public VideoTest, public ::testing::WithParamInterface<StaleIdCase> {};
+
+TEST_P(StaleIdTest, ACommandStringClosedClipLeavesTheDeviceThatGotItsIdAlone) {
+  sim::SetDeviceIdReuse(true);
+  HWND window = GetParam().inWindow ? w1 : nullptr;
+  Play("clip.avi", window);
+  const MCIDEVICEID stale = player.videoDeviceId;
+  ASSERT_EQ(Request("MCI ", "close QVanimation").status(), 0u);
+  ASSERT_EQ(Request("AWAV", "tone.wav").status(), 0u);
+  ASSERT_EQ(player.waveDeviceId, stale) << "the wave clip got the video's old id";
+  const int wavePlays = DeviceOf(stale).plays;
+  sim::ClearCalls();
+
+  EXPECT_EQ(Request("AAVI", "clip.avi", window).status(), GetParam().status);
+  EXPECT_EQ(sim::Count(Api::SendMciCommand), 0u) << "nothing goes to the wave clip's device";
+  EXPECT_EQ(player.lastMciError, kInvalidDeviceId);
+  EXPECT_EQ(ErrorTextField(), KeptErrorText(kInvalidDeviceId));
+  EXPECT_EQ(player.videoDeviceId, 0u);
+  ASSERT_NE(sim::FindAlias("QVwaveaudio"), nullptr);
+  EXPECT_EQ(sim::FindAlias("QVwaveaudio")->id, stale);
+  EXPECT_EQ(DeviceOf(stale).plays, wavePlays);
+
+  sim::ClearCalls();
+  EXPECT_EQ(Request("AAVI", "clip.avi", window).status(), 0u);
+  EXPECT_EQ(Made(Api::SendMciCommand, kMciOpen).result, 0u);
+  EXPECT_NE(player.videoDeviceId, stale);
+  EXPECT_EQ(player.waveDeviceId, stale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Video, StaleIdTest,
+                         ::testing::Values(StaleIdCase{"InWindow", true, 5},
+                                           StaleIdCase{"InPopUp", false, 3}),
+                         [](const ::testing::TestParamInfo<StaleIdCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Names are compared over the whole field: a 256-character name fills it
 // but for its NUL and three spaces.

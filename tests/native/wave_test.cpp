@@ -30,6 +30,7 @@ constexpr MCIDEVICEID kFirstId = 1;
 constexpr MCIDEVICEID kSecondId = 2;
 
 // Errors to inject; the simulation has a text for each (256 to 511).
+constexpr MCIERROR kInvalidDeviceId = 257;  // MCI's answer for a closed device
 constexpr MCIERROR kInjectedError = 277;
 constexpr MCIERROR kOtherError = 263;
 constexpr MCIERROR kUnknownError = 0x1234;  // no text: mciGetErrorString answers 0
@@ -290,7 +291,8 @@ TEST_F(WaveTest, EmptyNameReplayMakesTheNextRequestForTheClipReopenIt) {
 }
 
 // The clip is closed by someone else while the module still holds its id: the
-// next request plays to the stale id and fails, the one after opens afresh.
+// next request fails as MCI fails a closed device, sending it nothing (MCI
+// may have given the id to another device), and the one after opens afresh.
 struct BehindBackCase {
   const char* name;
   bool byCommandString;  // "MCI " close QVwaveaudio, else straight in MCI
@@ -312,13 +314,10 @@ TEST_P(WaveBehindBackTest, NextRequestFailsOnTheStaleIdTheOneAfterReopens) {
 
   const Block stale = Request("AWAV", "a.wav");
   EXPECT_EQ(stale.status(), 2u);
-  EXPECT_EQ(MciSteps(), (std::vector<MciStep>{PlayStep(kFirstId, "AWAV"), CloseStep(kFirstId)}));
-  const sim::Call* play = sim::Last(Api::SendMciCommand, kPlay);
-  ASSERT_NE(play, nullptr);
-  ASSERT_NE(play->result, 0u);
-  EXPECT_EQ(qvp::player.lastMciError, play->result);
+  EXPECT_EQ(MciSteps(), std::vector<MciStep>{});
+  EXPECT_EQ(qvp::player.lastMciError, kInvalidDeviceId);
   EXPECT_EQ(qvp::player.waveDeviceId, 0u);
-  EXPECT_EQ(ErrorText(), MciText(static_cast<MCIERROR>(play->result)));
+  EXPECT_EQ(ErrorText(), MciText(kInvalidDeviceId));
   sim::ClearCalls();
 
   const Block fresh = Request("AWAV", "a.wav");
@@ -534,8 +533,11 @@ TEST_F(WaveBesideVideoTest, WaveRequestsLeaveTheVideoItsWindowAndProcedureAlone)
   for (std::size_t i = 0; i < sim::CallCount(); ++i) {
     const sim::Call& call = sim::CallAt(i);
     EXPECT_TRUE(call.api == Api::UppercaseInPlace || call.api == Api::SendMciCommand ||
-                call.api == Api::GetMciErrorText)
+                call.api == Api::GetMciErrorText || call.api == Api::GetMciDeviceId)
         << "call " << i << ": " << sim::ApiName(call.api);
+    if (call.api == Api::GetMciDeviceId) {
+      EXPECT_STREQ(call.text, "QVwaveaudio") << "call " << i;
+    }
     if (call.api != Api::SendMciCommand) continue;
     EXPECT_NE(call.device, video) << "call " << i;
     if (call.message == kOpen) {

@@ -143,6 +143,29 @@ TEST_F(WindowProcTest, SizeWhosePutFailsKeepsTheErrorAndIsNotPassedOn) {
 
 // --- WM_DESTROY -------------------------------------------------------------
 
+// The clip closed by a command string, its id since given to another
+// device: the window keeps working, and its paint, size and destroy send
+// that device nothing.
+TEST_F(WindowProcTest, MessagesAfterTheClipWasClosedBehindItsBackLeaveTheNewDeviceAlone) {
+  sim::SetDeviceIdReuse(true);
+  ASSERT_EQ(Request("MCI ", "close QVanimation").status(), 0u);
+  ASSERT_EQ(Request("AWAV", "tone.wav").status(), 0u);
+  ASSERT_EQ(player.waveDeviceId, device) << "the wave clip got the video's old id";
+  sim::ClearCalls();
+
+  sim::SendMessage(w1, kWmPaint);
+  sim::ResizeWindow(w1, 200, 100);
+  EXPECT_EQ(player.lastMciError, kInvalidDeviceId);
+  sim::DestroyWindow(w1);
+
+  EXPECT_EQ(sim::Count(Api::SendMciCommand), 0u);
+  EXPECT_EQ(Made(Api::HostWindowProc, kWmDestroy).procedure, &sim::HostWndProc);
+  EXPECT_EQ(player.videoDeviceId, 0u);
+  EXPECT_EQ(player.subclassedWindow, nullptr);
+  ASSERT_NE(sim::FindAlias("QVwaveaudio"), nullptr);
+  EXPECT_EQ(sim::FindAlias("QVwaveaudio")->id, device);
+}
+
 struct DestroyCase {
   const char* name;
   MCIERROR closeError;
