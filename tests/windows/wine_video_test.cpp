@@ -2,12 +2,12 @@
 // long the requests take, which procedure the window has, and what is left
 // open afterwards.
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
-#include <digitalv.h>
+#include <digitalv.h>  // needs windows.h first
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
@@ -140,8 +140,8 @@ WNDPROC OwnProc() { return TestWindowProc; }
   const LRESULT result = SendMessageA(window, kProbeMessage, 0, 0);
   const int reached = OwnProcMessages(kProbeMessage) - before;
   if (result == kOwnProcResult && reached == 1) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "probe answered " << result << " and reached the own procedure "
-                                       << reached << " times";
+  return ::testing::AssertionFailure()
+         << "probe answered " << result << " and reached the own procedure " << reached << " times";
 }
 
 std::string ErrorText() { return Request("MCIE").trimmedText(); }
@@ -150,7 +150,7 @@ long long MillisecondsOf(const std::function<void()>& action) {
   const auto start = std::chrono::steady_clock::now();
   action();
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                start)
+                                                               start)
       .count();
 }
 
@@ -231,7 +231,8 @@ TEST_P(RefitTest, VideoFollowsTheWindowWhenItGrows) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Video, RefitTest,
-                         ::testing::Values(RefitCase{"WhilePlaying", "AAVI", "yellow_long.avi", kYellow},
+                         ::testing::Values(RefitCase{"WhilePlaying", "AAVI", "yellow_long.avi",
+                                                     kYellow},
                                            RefitCase{"AfterItStopped", "SAVI", "red.avi", kRed}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -314,7 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
     Video, TimingTest,
     ::testing::Values(TimingCase{"WaitingFresh", "SAVI", "red.avi", false, 1500, 15000, "stopped"},
                       TimingCase{"WaitingReplay", "SAVI", "red.avi", true, 1500, 15000, "stopped"},
-                      TimingCase{"NotWaitingFresh", "AAVI", "yellow_long.avi", false, 0, 3000, "playing"},
+                      TimingCase{"NotWaitingFresh", "AAVI", "yellow_long.avi", false, 0, 3000,
+                                 "playing"},
                       TimingCase{"NotWaitingReplay", "AAVI", "red.avi", true, 0, 1000, "playing"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -437,7 +439,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NameCase{"InDoubleQuotes", "AAVI", [] { return Quoted(Clip("red.avi")); }, kRed},
         NameCase{"WithAnInnerSpace", "AAVI", [] { return Clip("my clip.avi"); }, kBlue},
-        NameCase{"QuotedWithAnInnerSpace", "AAVI", [] { return Quoted(Clip("my clip.avi")); }, kBlue},
+        NameCase{"QuotedWithAnInnerSpace", "AAVI", [] { return Quoted(Clip("my clip.avi")); },
+                 kBlue},
         NameCase{"BetweenSpaces", "AAVI", [] { return "   " + Clip("red.avi"); }, kRed},
         NameCase{"OfFullWidth", "AAVI", LongNamedCopy, kRed},
         NameCase{"LowerCaseCode", "aavi", [] { return Clip("green.avi"); }, kGreen}),
@@ -498,29 +501,43 @@ TEST_P(FailureTest, LeavesNothingOpenAndTheWindowWorking) {
 
 INSTANTIATE_TEST_SUITE_P(
     Video, FailureTest,
-    ::testing::Values(
-        FailureCase{"MissingClip", [] { return Clip("missing.avi"); }, Target::kSubclassed, 3,
-                    MCIERR_FILE_NOT_FOUND},
-        FailureCase{"TextFile", [] { return Clip("text.avi"); }, Target::kSubclassed, 3,
-                    MCIERR_INVALID_FILE},
-        FailureCase{"EmptyFile", [] { return Clip("empty.avi"); }, Target::kSubclassed, 3,
-                    MCIERR_INVALID_FILE},
-        FailureCase{"TruncatedFile", [] { return Clip("truncated.avi"); }, Target::kSubclassed, 3,
-                    MCIERR_INVALID_FILE},
-        FailureCase{"Folder", [] { return Clip("folder.avi"); }, Target::kSubclassed, 3,
-                    MCIERR_FILE_NOT_FOUND},
-        FailureCase{"MissingNameOfFullWidth", [] { return PathOf256('m'); }, Target::kSubclassed, 3,
-                    MCIERR_FILE_NOT_FOUND},
-        // An empty name does not replay the open clip: it closes it and opens
-        // nothing, which MCI refuses.
-        FailureCase{"EmptyNameWhileOpen", [] { return std::string(); }, Target::kSubclassed, 3,
-                    MCIERR_UNSUPPORTED_FUNCTION},
-        // Wine's MCI_WINDOW ignores a handle that is no window, so GetClientRect
-        // is what refuses it: status 5 without error text.
-        FailureCase{"NoSuchWindow", [] { return Clip("red.avi"); }, Target::kNoSuchWindow, 5, 0},
-        FailureCase{"DestroyedWindow", [] { return Clip("red.avi"); }, Target::kDestroyedWindow, 5,
-                    0}),
+    ::testing::Values(FailureCase{"MissingClip", [] { return Clip("missing.avi"); },
+                                  Target::kSubclassed, 3, MCIERR_FILE_NOT_FOUND},
+                      FailureCase{"TextFile", [] { return Clip("text.avi"); }, Target::kSubclassed,
+                                  3, MCIERR_INVALID_FILE},
+                      FailureCase{"EmptyFile", [] { return Clip("empty.avi"); },
+                                  Target::kSubclassed, 3, MCIERR_INVALID_FILE},
+                      FailureCase{"TruncatedFile", [] { return Clip("truncated.avi"); },
+                                  Target::kSubclassed, 3, MCIERR_INVALID_FILE},
+                      FailureCase{"Folder", [] { return Clip("folder.avi"); }, Target::kSubclassed,
+                                  3, MCIERR_FILE_NOT_FOUND},
+                      FailureCase{"MissingNameOfFullWidth", [] { return PathOf256('m'); },
+                                  Target::kSubclassed, 3, MCIERR_FILE_NOT_FOUND},
+                      // An empty name does not replay the open clip: it closes it and asks
+                      // MCI to open an empty name, which MCI refuses.
+                      FailureCase{"EmptyNameWhileOpen", [] { return std::string(); },
+                                  Target::kSubclassed, 3, MCIERR_UNSUPPORTED_FUNCTION},
+                      // Wine's MCI_WINDOW ignores a handle that is no window, so GetClientRect
+                      // is what refuses it: status 5 without error text.
+                      FailureCase{"NoSuchWindow", [] { return Clip("red.avi"); },
+                                  Target::kNoSuchWindow, 5, 0},
+                      FailureCase{"DestroyedWindow", [] { return Clip("red.avi"); },
+                                  Target::kDestroyedWindow, 5, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The video records carry a window as its low 16 bits, which user32 takes
+// as naming the window; the subclass needs the real handle and fails quietly.
+TEST_F(VideoTest, AHandleSharingOnlyItsLow16BitsWithAWindow) {
+  HWND window = Window();
+  HWND alias =
+      reinterpret_cast<HWND>(static_cast<std::uintptr_t>((Number(window) & 0xFFFFu) | 0xABCD0000u));
+  ASSERT_FALSE(IsWindow(alias));
+
+  EXPECT_EQ(Request("AAVI", Clip("red.avi"), alias).status(), 0u);
+  EXPECT_TRUE(Shows(window, kRed));
+  EXPECT_EQ(ProcedureOf(window), OwnProc());
+  EXPECT_TRUE(OwnProcAnswers(window));
+}
 
 struct ClosedBehindCase {
   const char* name;
@@ -528,7 +545,8 @@ struct ClosedBehindCase {
   unsigned status;  // with a window MCI_WINDOW meets the stale device first, else MCI_PLAY
 };
 
-class ClosedBehindTest : public VideoTest, public ::testing::WithParamInterface<ClosedBehindCase> {};
+class ClosedBehindTest : public VideoTest,
+                         public ::testing::WithParamInterface<ClosedBehindCase> {};
 
 TEST_P(ClosedBehindTest, NextRequestFailsAndTheOneAfterReopens) {
   HWND window = GetParam().inWindow ? Window() : nullptr;
