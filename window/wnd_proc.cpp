@@ -13,6 +13,18 @@ constexpr UINT kWmDestroy = 0x0002;
 constexpr UINT kWmSize = 0x0005;
 constexpr UINT kWmPaint = 0x000F;
 
+// Whether `window`, as Windows passes it, is the subclassed window. A host
+// may have named that window by its low 16 bits (upper bits 0 or 0xFFFF),
+// which user32 accepts for the full handle it then passes here.
+bool IsSubclassedWindow(HWND window) {
+  const std::uint32_t given = NumberOf(window);
+  const std::uint32_t kept = NumberOf(player.subclassedWindow);
+  if (given == 0 || kept == 0) return false;
+  if (given == kept) return true;
+  const std::uint32_t keptHigh = kept >> 16;
+  return (keptHigh == 0 || keptHigh == 0xFFFF) && (given & 0xFFFF) == (kept & 0xFFFF);
+}
+
 LRESULT Result() { return static_cast<LRESULT>(static_cast<std::int32_t>(ReturnCode())); }
 
 // Fits the video to the client area of its window. Returns false when a step
@@ -97,7 +109,7 @@ using namespace qvp;
 
 extern "C" LRESULT CALLBACK QVP_wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   EnsureInitialised();
-  if (window == nullptr || window != player.subclassedWindow) {
+  if (!IsSubclassedWindow(window)) {
     SetReturnCode(static_cast<std::uint32_t>(
         platform::DefaultWindowProc(window, message, wParam, lParam)));
     return Result();

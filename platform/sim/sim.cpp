@@ -121,7 +121,8 @@ std::uint32_t NumberOf(HWND window) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
 }
 
-// A window by its full handle or, as Windows allows, by its low 16 bits.
+// A window by its full handle or, as user32 allows, by its low 16 bits with
+// the upper 16 bits 0 or 0xFFFF.
 Window* Resolve(HWND handle) {
   EnsureReady();
   const std::uint32_t number = NumberOf(handle);
@@ -129,7 +130,9 @@ Window* Resolve(HWND handle) {
   for (std::size_t i = 0; i < machine.windowCount; ++i) {
     Window& window = machine.windows[i];
     if (!window.live) continue;
-    if (window.handle == number || ((number >> 16) == 0 && (window.handle & 0xFFFF) == number)) {
+    const std::uint32_t high = number >> 16;
+    if (window.handle == number ||
+        ((high == 0 || high == 0xFFFF) && (window.handle & 0xFFFF) == (number & 0xFFFF))) {
       return &window;
     }
   }

@@ -166,6 +166,38 @@ TEST_F(WindowProcTest, MessagesAfterTheClipWasClosedBehindItsBackLeaveTheNewDevi
   EXPECT_EQ(sim::FindAlias("QVwaveaudio")->id, device);
 }
 
+// user32 takes a window's low 16 bits for the window; a host that names its
+// window so still has the window served, though Windows passes the full
+// handle to the procedure.
+TEST_F(VideoFixture, AWindowNamedByItsLow16BitsIsServed) {
+  for (const std::uint32_t high : {0x0000u, 0xFFFFu}) {
+    SCOPED_TRACE(high);
+    HWND window = sim::CreateWindow(160, 120);
+    const HWND named = qvp::WindowFromNumber((high << 16) | (Number(window) & 0xFFFFu));
+    ASSERT_NE(named, window);
+    ASSERT_EQ(Request("AAVI", "clip.avi", named).status(), 0u);
+    ASSERT_EQ(sim::WindowProc(window), &QVP_wndProc);
+    sim::ClearCalls();
+
+    EXPECT_EQ(sim::SendMessage(window, kWmUser), sim::HostResult(kWmUser));
+    sim::SendMessage(window, kWmPaint);
+    EXPECT_EQ(sim::Count(Api::SendMciCommand, kMciUpdate), 1u);
+    sim::DestroyWindow(window);
+    EXPECT_EQ(Made(Api::HostWindowProc, kWmDestroy).procedure, &sim::HostWndProc);
+    EXPECT_EQ(player.videoDeviceId, 0u) << "the clip closes with its window";
+    EXPECT_EQ(player.subclassedWindow, nullptr);
+  }
+}
+
+// Another window that only shares the low 16 bits is not the subclassed one.
+TEST_F(WindowProcTest, AWindowSharingOnlyTheLow16BitsIsNotServed) {
+  HWND lookalike = qvp::WindowFromNumber(0x00B70000u | (Number(w1) & 0xFFFFu));
+  sim::ClearCalls();
+  QVP_wndProc(lookalike, kWmPaint, 0, 0);
+  EXPECT_EQ(Trace(), "default");
+  ExpectStillServing();
+}
+
 struct DestroyCase {
   const char* name;
   MCIERROR closeError;

@@ -539,6 +539,29 @@ TEST_F(VideoTest, AHandleSharingOnlyItsLow16BitsWithAWindow) {
   EXPECT_TRUE(OwnProcAnswers(window));
 }
 
+// user32 also takes a window's low 16 bits, with the upper 16 bits 0 or
+// 0xFFFF, for the window itself; Windows then passes the full handle to the
+// window procedure, and the window must be served all the same.
+TEST_F(VideoTest, AWindowNamedByItsLow16BitsIsServed) {
+  for (const std::uint32_t high : {0x00000000u, 0xFFFF0000u}) {
+    SCOPED_TRACE(high);
+    ResetOwnProcMessages();
+    HWND window = Window();
+    HWND named = reinterpret_cast<HWND>(static_cast<std::uintptr_t>((Number(window) & 0xFFFFu) | high));
+    ASSERT_NE(named, window);
+
+    EXPECT_EQ(Request("AAVI", Clip("red.avi"), named).status(), 0u);
+    EXPECT_TRUE(Shows(window, kRed));
+    EXPECT_EQ(ProcedureOf(window), LoadModule().windowProc) << "subclassed";
+    EXPECT_TRUE(OwnProcAnswers(window)) << "its own procedure still gets its messages";
+
+    DestroyWindow(window);
+    EXPECT_EQ(OwnProcMessages(WM_DESTROY), 1);
+    EXPECT_EQ(VideoDevice(), 0u) << "the clip closed with its window";
+    EXPECT_EQ(OpenDevices(), "0");
+  }
+}
+
 struct ClosedBehindCase {
   const char* name;
   bool inWindow;
