@@ -69,4 +69,11 @@ PA
     wineboot -i >/dev/null 2>&1
     wineserver -w
   fi
+  # With no window manager on the display, Wine waits two seconds for one
+  # each time it hides or destroys a managed top-level window.
+  if [ ! -f "$WINEPREFIX/.qvplayer-unmanaged" ]; then
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.qvplayer-unmanaged"
+  fi
 }
