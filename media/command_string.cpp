@@ -64,6 +64,11 @@ void ReportMciError() {
   NulToSpace(player.mciErrorText);
 }
 
+void FailRequest(CalloutBlock block, Status status) {
+  block.setStatus(status);
+  ReportMciError();
+}
+
 void SendCommandString(CalloutBlock block) {
   BuildCommandString(block);
   BlankKeptTexts();

@@ -22,4 +22,7 @@ void BlankKeptTexts();
 // the caller then ends its call at once.
 void ReportMciError();
 
+// A media request fails: `status` into the block, then ReportMciError.
+void FailRequest(CalloutBlock block, Status status);
+
 }  // namespace qvp

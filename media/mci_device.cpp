@@ -17,6 +17,12 @@ void PrepareOpen(const ShortText& deviceType, char* clipName, const ShortText& a
   player.openParms.lpstrAlias = player.openAlias;
 }
 
+MCIERROR OpenPreparedClip(DWORD flags, MCIDEVICEID* device) {
+  const MCIERROR result = platform::SendMciCommand(0, kMciOpen, flags, &player.openParms);
+  if (result == 0) *device = player.openParms.wDeviceID;
+  return result;
+}
+
 MCIERROR SendToClip(MCIDEVICEID device, const ShortText& alias, UINT command, DWORD_PTR flags,
                     void* parms) {
   if (device == 0 || platform::GetMciDeviceId(alias) != device) return kMciErrInvalidDeviceId;

@@ -16,6 +16,9 @@ constexpr ShortText kWaveAlias = "QVwaveaudio\0    ";
 // receives the 260 bytes of workName) and at the alias.
 void PrepareOpen(const ShortText& deviceType, char* clipName, const ShortText& alias);
 
+// MCI_OPEN of the prepared record; on success *device := the new id.
+MCIERROR OpenPreparedClip(DWORD flags, MCIDEVICEID* device);
+
 // Sends a command to the clip the module opened as `device` under `alias`.
 // A command string may have closed that clip, and MCI hands a closed
 // device's id to the next device opened: while the alias no longer names

@@ -27,15 +27,14 @@ bool PutVideoInWindow(CalloutBlock block) {
       SendToClip(player.videoDeviceId, kVideoAlias, kMciWindow, kWindowFlags, &player.windowParms);
   if (player.lastMciError != 0) {
     CloseClipAfterFailure(&player.videoDeviceId, kVideoAlias);
-    block.setStatus(kStatusRejected);
-    ReportMciError();
+    FailRequest(block, kStatusRejected);
     return false;
   }
 
   player.putParms = MCI_DGV_PUT_PARMS{};
   const BOOL measured = platform::ReadClientRect(player.windowParms.hWnd, &player.putParms.rc);
   SetReturnCode(static_cast<std::uint32_t>(measured));
-  if (measured == 0) {
+  if (measured == 0) {  // no MCI failure, so no error text
     CloseClipAfterFailure(&player.videoDeviceId, kVideoAlias);
     block.setStatus(kStatusRejected);
     return false;
@@ -45,8 +44,7 @@ bool PutVideoInWindow(CalloutBlock block) {
       SendToClip(player.videoDeviceId, kVideoAlias, kMciPut, kPutFlags, &player.putParms);
   if (player.lastMciError != 0) {
     CloseClipAfterFailure(&player.videoDeviceId, kVideoAlias);
-    block.setStatus(kStatusRejected);
-    ReportMciError();
+    FailRequest(block, kStatusRejected);
     return false;
   }
   return true;
@@ -83,13 +81,8 @@ void PlayVideo(CalloutBlock block) {
     openFlags |= kMciDgvOpenWs;
   }
   if (player.videoDeviceId == 0) {
-    player.lastMciError = platform::SendMciCommand(0, kMciOpen, openFlags, &player.openParms);
-    if (player.lastMciError != 0) {
-      block.setStatus(kStatusVideoFailed);
-      ReportMciError();
-      return;
-    }
-    player.videoDeviceId = player.openParms.wDeviceID;
+    player.lastMciError = OpenPreparedClip(openFlags, &player.videoDeviceId);
+    if (player.lastMciError != 0) return FailRequest(block, kStatusVideoFailed);
   }
 
   if (player.targetWindow != nullptr && !PutVideoInWindow(block)) return;
@@ -98,9 +91,7 @@ void PlayVideo(CalloutBlock block) {
       PlayClipFromStart(player.videoDeviceId, kVideoAlias, block.hasCode(QVP_PLAY_VIDEO_WAIT));
   if (player.lastMciError != 0) {
     CloseClipAfterFailure(&player.videoDeviceId, kVideoAlias);
-    block.setStatus(kStatusVideoFailed);
-    ReportMciError();
-    return;
+    return FailRequest(block, kStatusVideoFailed);
   }
 
   if (player.targetWindow != nullptr && player.targetWindow != player.subclassedWindow) {

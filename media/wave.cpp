@@ -29,21 +29,15 @@ void PlayWave(CalloutBlock block) {
   // Prepared even when no open follows, so an empty name replaces waveClipName.
   PrepareOpen(kWaveAudioType, player.waveClipName, kWaveAlias);
   if (player.waveDeviceId == 0) {
-    player.lastMciError = platform::SendMciCommand(0, kMciOpen, kWaveOpenFlags, &player.openParms);
-    if (player.lastMciError != 0) {
-      block.setStatus(kStatusWaveFailed);
-      ReportMciError();
-      return;
-    }
-    player.waveDeviceId = player.openParms.wDeviceID;
+    player.lastMciError = OpenPreparedClip(kWaveOpenFlags, &player.waveDeviceId);
+    if (player.lastMciError != 0) return FailRequest(block, kStatusWaveFailed);
   }
 
   player.lastMciError =
       PlayClipFromStart(player.waveDeviceId, kWaveAlias, block.hasCode(QVP_PLAY_WAVE_WAIT));
   if (player.lastMciError != 0) {
     CloseClipAfterFailure(&player.waveDeviceId, kWaveAlias);
-    block.setStatus(kStatusWaveFailed);
-    ReportMciError();
+    FailRequest(block, kStatusWaveFailed);
   }
 }
 
