@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Runs both benchmarks and writes their figures as one table.
+#   report.sh NATIVE_BENCH WINE_BENCH_EXE REPORT.md
+# NATIVE_BENCH is the Google Benchmark program of the native-release build,
+# WINE_BENCH_EXE the loop program of the windows build (run under Wine: the
+# caller starts the display and the sound sink). The table goes to standard
+# output and, with how it was measured, to REPORT.md.
+set -euo pipefail
+native_bench=$1
+wine_bench=$2
+report=$3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(dirname "$report")
+mkdir -p "$work"
+
+printf 'bench: native figures (Google Benchmark, 5 repetitions, medians)\n' >&2
+"$native_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_format=csv >"$work/native.csv" 2>"$work/native.log"
+printf 'bench: Wine figures (rounds of each side interleaved, medians)\n' >&2
+(cd "$(dirname "$wine_bench")" && "$here/../cmake/wine-run" "./$(basename "$wine_bench")") |
+  tr -d '\r' >"$work/wine.tsv"
+
+declare -A native wine
+# name_median,iterations,real_time,cpu_time,time_unit,...: real time in ns.
+while IFS=, read -r name _ real _ unit _; do
+  name=${name//\"/}
+  [[ $name == *_median ]] || continue
+  case $unit in
+    ns) factor=1 ;; us) factor=1000 ;; ms) factor=1000000 ;; *) factor=1 ;;
+  esac
+  native[${name%_median}]=$(awk -v t="$real" -v f="$factor" 'BEGIN { printf "%.3f", t * f }')
+done <"$work/native.csv"
+while IFS=$'\t' read -r kind name value; do
+  [ "$kind" = wine ] && wine[$name]=$value
+done <"$work/wine.tsv"
+
+# A time in ns, in the unit that reads best.
+duration() {
+  [ -n "${1:-}" ] || { printf -- '—'; return; }
+  awk -v t="$1" 'BEGIN {
+    if (t < 1000) printf "%.0f ns", t; else if (t < 1e6) printf "%.2f µs", t / 1e3;
+    else printf "%.1f ms", t / 1e6 }'
+}
+ratio() {
+  [ -n "${1:-}" ] && [ -n "${2:-}" ] || { printf -- '—'; return; }
+  awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'
+}
+percent() {
+  [ -n "${1:-}" ] || { printf -- '—'; return; }
+  awk -v r="$1" 'BEGIN { printf "%+.1f %%", r * 100 }'
+}
+row() { printf '| %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4"; }
+
+table() {
+  row 'Measure' 'Native, simulated platform' 'Wine, real winmm and user32' 'Goal'
+  row '---' '---:' '---:' '---'
+  row '"MCIR" per call' "$(duration "${native[Mcir]:-}")" "$(duration "${wine[MCIR]:-}")" 'native under 100 ns'
+  row '"MCIE" per call' "$(duration "${native[Mcie]:-}")" "$(duration "${wine[MCIE]:-}")" ''
+  row '"RESZ" per call' "$(duration "${native[Resz]:-}")" "$(duration "${wine[RESZ]:-}")" ''
+  row '"MCI " status query through the module' "$(duration "${native[MCI status]:-}")" \
+    "$(duration "${wine[MCI status through the module]:-}")" ''
+  row '  of which str-mgr finds the end of the command' \
+    "$(duration "${native[str-mgr FindLastNonSpace of a command]:-}")" '—' ''
+  row 'the same query, mciSendStringA directly' '—' \
+    "$(duration "${wine[MCI status, mciSendStringA directly]:-}")" ''
+  row '"MCI ": what the module adds' '—' "$(percent "${wine[MCI overhead]:-}")" 'at most +5 %'
+  row '"AAVI" replay of the open clip' "$(duration "${native[AAVI replay]:-}")" \
+    "$(duration "${wine[AAVI replay]:-}")" ''
+  row '"AAVI" reopen (another clip)' "$(duration "${native[AAVI reopen]:-}")" \
+    "$(duration "${wine[AAVI reopen]:-}")" ''
+  row '"AAVI" replay / reopen' "$(ratio "${native[AAVI replay]:-}" "${native[AAVI reopen]:-}")" \
+    "${wine[AAVI replay/reopen]:-—}" 'at most 0.5'
+  row '"AWAV" replay, tone ended' "$(duration "${native[AWAV replay]:-}")" \
+    "$(duration "${wine[AWAV replay, tone ended]:-}")" ''
+  row '"AWAV" reopen, tone ended' "$(duration "${native[AWAV reopen]:-}")" \
+    "$(duration "${wine[AWAV reopen, tone ended]:-}")" ''
+  row '"AWAV" replay / reopen, tone ended' \
+    "$(ratio "${native[AWAV replay]:-}" "${native[AWAV reopen]:-}")" \
+    "${wine[AWAV replay/reopen, tone ended]:-—}" 'at most 0.5'
+  row '"AWAV" replay, tone still playing' '—' "$(duration "${wine[AWAV replay, tone playing]:-}")" ''
+  row '"AWAV" reopen, tone still playing' '—' "$(duration "${wine[AWAV reopen, tone playing]:-}")" ''
+  row '"AWAV" replay / reopen, tone still playing' '—' \
+    "${wine[AWAV replay/reopen, tone playing]:-—}" 'at most 0.5'
+  row 'QVP_wndProc, a message passed on' "$(duration "${native[QVP_wndProc other message]:-}")" '—' ''
+  row 'QVP_wndProc, WM_PAINT' "$(duration "${native[QVP_wndProc WM_PAINT]:-}")" '—' ''
+  row 'QVP_wndProc, WM_SIZE' "$(duration "${native[QVP_wndProc WM_SIZE]:-}")" '—' ''
+  row 'one simulated platform call (in each native figure)' \
+    "$(duration "${native[SimulatedPlatformCall]:-}")" '—' ''
+}
+
+table
+{
+  printf '# qvplayer benchmarks\n\n'
+  table
+  cat <<'EOF'
+
+Benchmarks, not tests: nothing fails on these figures.
+
+- Native: Google Benchmark (`bench/native_bench.cpp`), the `native-release` build (optimised, no
+  sanitizers), 5 repetitions of each, medians of the wall time per request. The module runs on the
+  simulated platform, whose bookkeeping of each platform call (one simulated platform call, above)
+  is part of every figure.
+- Wine: `bench/wine_bench.cpp`, the i686 DLL under Wine with the real winmm and user32, timed
+  with QueryPerformanceCounter. The two sides of each comparison run in alternating rounds (which
+  side goes first alternates too); each figure is the median of its rounds. "MCI " sends
+  `status <alias> length` for an open wave device through the module and straight to
+  mciSendStringA, 41 rounds of 400 calls each. "AAVI" (160 x 120 window) and "AWAV" replay the open
+  clip or ask for the other of two clips, which closes and opens. Wine takes about 0.4 s to stop a
+  wave device that is still playing, whichever way it is stopped, so "AWAV" is measured on a tone
+  that has played to its end (21 rounds of one request) and on one still playing (5 rounds of 4).
+EOF
+  printf '\nMachine: %s, %s cores; %s.\n' "$(uname -m)" "$(nproc)" "$(wine --version 2>/dev/null || echo wine)"
+} >"$report"
+printf 'bench: report in %s\n' "$report" >&2

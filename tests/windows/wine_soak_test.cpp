@@ -1,0 +1,256 @@
+// Long use under Wine: a thousand video requests and a thousand wave
+// requests, alternating clips and windows, with windows created, resized and
+// destroyed between them. Nothing may fail, MCI may never hold more than the
+// module's two devices, and the process must end up holding the GDI and USER
+// objects and the threads it started with.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "wine_mci_direct.h"
+#include "wine_support.h"
+
+namespace {
+
+constexpr int kRequests = 1000;
+
+// What the process holds. GetGuiResources gives the GDI and USER object
+// counts; where it is not implemented (Wine answers 0 with
+// ERROR_CALL_NOT_IMPLEMENTED) the GDI handle table is probed instead, every
+// index with GetObjectType, and the USER objects are counted as the
+// process's windows, top-level, child and message-only.
+struct Resources {
+  DWORD gdi;
+  DWORD user;
+  int threads;
+  const char* source;
+};
+
+DWORD ProbeGdiObjects() {
+  DWORD count = 0;
+  for (ULONG_PTR index = 1; index < 0x10000; ++index) {
+    if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0) ++count;
+  }
+  return count;
+}
+
+BOOL CALLBACK CountWindow(HWND window, LPARAM counter);
+
+void CountWindowAndChildren(HWND window, DWORD* count) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId()) ++*count;
+  EnumChildWindows(window, CountWindow, reinterpret_cast<LPARAM>(count));
+}
+
+BOOL CALLBACK CountWindow(HWND window, LPARAM counter) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process == GetCurrentProcessId()) ++*reinterpret_cast<DWORD*>(counter);
+  return TRUE;
+}
+
+BOOL CALLBACK CountTopLevel(HWND window, LPARAM counter) {
+  CountWindowAndChildren(window, reinterpret_cast<DWORD*>(counter));
+  return TRUE;
+}
+
+DWORD CountOwnWindows() {
+  DWORD count = 0;
+  EnumWindows(CountTopLevel, reinterpret_cast<LPARAM>(&count));
+  for (HWND window = FindWindowExA(HWND_MESSAGE, nullptr, nullptr, nullptr); window != nullptr;
+       window = FindWindowExA(HWND_MESSAGE, window, nullptr, nullptr)) {
+    CountWindowAndChildren(window, &count);
+  }
+  return count;
+}
+
+int CountOwnThreads() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  THREADENTRY32 thread{};
+  thread.dwSize = sizeof thread;
+  int count = 0;
+  if (Thread32First(snapshot, &thread)) {
+    do {
+      if (thread.th32OwnerProcessID == GetCurrentProcessId()) ++count;
+    } while (Thread32Next(snapshot, &thread));
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+Resources Measure() {
+  PumpMessages(200);  // let closed devices' windows and threads go
+  SetLastError(0);
+  const DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  const bool implemented = gdi != 0 || GetLastError() != ERROR_CALL_NOT_IMPLEMENTED;
+  if (implemented) {
+    return {gdi, GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS), CountOwnThreads(),
+            "GetGuiResources"};
+  }
+  return {ProbeGdiObjects(), CountOwnWindows(), CountOwnThreads(),
+          "GDI handle table probed, USER objects counted as windows"};
+}
+
+std::string Describe(const Resources& r) {
+  char line[160];
+  std::snprintf(line, sizeof line, "%lu GDI objects, %lu USER objects, %d threads (%s)", r.gdi,
+                r.user, r.threads, r.source);
+  return line;
+}
+
+int OpenCount() { return std::atoi(OpenDeviceCount().c_str()); }
+
+void CloseModuleDevices() {
+  AskMciDirectly("close QVanimation");
+  AskMciDirectly("close QVwaveaudio");
+}
+
+// Two windows that the requests alternate between; every so often one is
+// resized, and one is destroyed and made anew.
+class Windows {
+ public:
+  Windows() : windows_{CreateTestWindow(96, 72, "soak A"), CreateTestWindow(80, 60, "soak B")} {}
+  ~Windows() {
+    for (HWND window : windows_) DestroyWindow(window);
+    PumpMessages(50);
+  }
+  HWND at(int i) const { return windows_[i % 2]; }
+
+  // What happens between request `i` and the next.
+  void Between(int i) {
+    if (i % 7 == 3) {
+      HWND window = windows_[(i / 7) % 2];
+      const int width = 60 + (i % 5) * 16, height = 40 + (i % 3) * 12;
+      SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    }
+    if (i % 50 == 49) {
+      HWND& window = windows_[(i / 50) % 2];
+      DestroyWindow(window);
+      window = CreateTestWindow(88, 66, "soak new");
+    }
+    PumpMessages(0);
+  }
+
+ private:
+  HWND windows_[2];
+};
+
+struct Figures {
+  int highestOpen = 0;
+  double seconds = 0;
+};
+
+// `count` requests: clips alternate every request, windows every third.
+Figures RunVideoRequests(int count) {
+  const std::string clips[] = {Clip("red.avi"), Clip("blue.avi")};
+  Figures figures;
+  const auto start = std::chrono::steady_clock::now();
+  Windows windows;
+  for (int i = 0; i < count; ++i) {
+    const Block block = Request("AAVI", clips[i % 2], windows.at(i / 3));
+    EXPECT_EQ(block.status(), 0u) << "request " << i << ": " << Request("MCIE").trimmedText();
+    const int open = OpenCount();
+    if (open > figures.highestOpen) figures.highestOpen = open;
+    EXPECT_LE(open, 2) << "request " << i;
+    if (::testing::Test::HasFailure()) break;
+    windows.Between(i);
+  }
+  figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return figures;
+}
+
+// `count` wave requests alternating two tones, with the same window traffic.
+// Between them the host mostly pauses the tone with a command string: Wine
+// takes about 0.4 s to stop a wave device that is playing, against 10 ms for
+// a paused one, and every request closes the tone before. Every fiftieth
+// request still finds its tone playing. A video plays beside the tones from
+// time to time, so that both of the module's devices are open.
+Figures RunWaveRequests(int count) {
+  const std::string tones[] = {Clip("tone_a.wav"), Clip("tone_b.wav")};
+  Figures figures;
+  const auto start = std::chrono::steady_clock::now();
+  Windows windows;
+  for (int i = 0; i < count; ++i) {
+    if (i % 10 == 0) {
+      EXPECT_EQ(Request("AAVI", Clip("red.avi"), windows.at(i / 10)).status(), 0u) << "request " << i;
+    }
+    const Block block = Request("AWAV", tones[i % 2]);
+    const std::string error = Request("MCIE").trimmedText();
+    EXPECT_EQ(block.status(), 0u) << "request " << i << ": " << error << NoSinkHint(error);
+    const int open = OpenCount();
+    if (open > figures.highestOpen) figures.highestOpen = open;
+    EXPECT_LE(open, 2) << "request " << i;
+    if (::testing::Test::HasFailure()) break;
+    if (i % 50 != 49) Request("MCI ", "pause QVwaveaudio");
+    windows.Between(i);
+  }
+  figures.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return figures;
+}
+
+// Wine makes some things once, on first use (window classes, the sound
+// driver's thread, cached DCs): a short run of the same traffic comes first.
+class Soak : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    LoadModule();
+    RunVideoRequests(12);
+    RunWaveRequests(12);
+    CloseModuleDevices();
+    Measure();
+  }
+
+  void SetUp() override {
+    ASSERT_EQ(OpenCount(), 0);
+    start_ = Measure();
+  }
+
+  void ExpectBackWhereItStarted(const Figures& figures, int mostOpen) {
+    CloseModuleDevices();
+    EXPECT_EQ(OpenCount(), 0);
+    const Resources end = Measure();
+    std::printf("  %.1f s; at most %d MCI devices open\n  before: %s\n  after:  %s\n",
+                figures.seconds, figures.highestOpen, Describe(start_).c_str(),
+                Describe(end).c_str());
+    EXPECT_EQ(end.gdi, start_.gdi) << "GDI objects";
+    EXPECT_EQ(end.user, start_.user) << "USER objects";
+    EXPECT_EQ(end.threads, start_.threads) << "threads";
+    EXPECT_EQ(figures.highestOpen, mostOpen);
+  }
+
+  Resources start_{};
+};
+
+// The counts see what the process makes and lets go of.
+TEST_F(Soak, ResourceCountsFollowWhatTheProcessHolds) {
+  HWND window = CreateTestWindow(40, 30, "counted");
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  const Resources held = Measure();
+  EXPECT_GT(held.gdi, start_.gdi) << Describe(held);
+  EXPECT_GT(held.user, start_.user) << Describe(held);
+  DeleteObject(brush);
+  DestroyWindow(window);
+  const Resources end = Measure();
+  EXPECT_EQ(end.gdi, start_.gdi) << Describe(end);
+  EXPECT_EQ(end.user, start_.user) << Describe(end);
+}
+
+TEST_F(Soak, VideoRequestsAlternatingClipsAndWindows) {
+  const Figures figures = RunVideoRequests(kRequests);
+  ExpectBackWhereItStarted(figures, 1);
+}
+
+TEST_F(Soak, WaveRequestsAlternatingTones) {
+  const Figures figures = RunWaveRequests(kRequests);
+  ExpectBackWhereItStarted(figures, 2);
+}
+
+}  // namespace
