@@ -2,9 +2,11 @@
 // requests (named codes or any 266-byte block, with or without the window
 // argument), failures scripted into the next MCI or user32 call, window
 // messages to the simulated windows between requests and nested inside
-// platform calls, windows created, resized and destroyed, and devices closed
-// behind the module's back. After every step it checks what must always
-// hold, and aborts with the call log when something does not.
+// platform calls, requests made from a host's window procedure, windows
+// created (on a destroyed one's handle too), resized and destroyed, and
+// devices closed behind the module's back, with MCI handing a closed
+// device's id to the next device. After every step it checks what must
+// always hold, and aborts with the call log when something does not.
 //
 // The input is a byte stream read from the front; a step is an opcode byte
 // and its operands, and a stream that runs out reads as zeros. make_corpus.sh
@@ -107,9 +109,13 @@ struct Harness {
   std::uint8_t quoteClass = 1;  // what ClassifyCharAt answers for a double quote
   char replyText[256] = "";     // what a command string answers
   MCIERROR replyError = 0;
-  // Devices closed by a command string or behind the module's back; the
-  // module keeps their ids until it next uses them.
-  std::set<MCIDEVICEID> closedBehindBack;
+  // The module's device of each kind that a command string or the host
+  // closed behind its back: the module keeps that id until its next request
+  // of the kind finds the alias gone. 0: none.
+  MCIDEVICEID staleVideo = 0;
+  MCIDEVICEID staleWave = 0;
+  bool videoClosedThisStep = false;
+  bool waveClosedThisStep = false;
   // Devices whose MCI_CLOSE a scripted failure refused: MCI still has them
   // open while the module has let go of them.
   std::set<MCIDEVICEID> refusedClose;
@@ -122,21 +128,22 @@ struct Harness {
 
 Harness* harness = nullptr;
 
-// A request's window given as the 16-bit number of a live window. Open fault:
-// the module subclasses the window under that number, and QVP_wndProc, called
-// with the full handle, takes every message for another window's, so the
-// window's own procedure never runs again. QVP_FUZZ_SHORT_WINDOWS=1 fuzzes
-// such numbers; without it a request's window is widened to the full handle
-// (fuzz_regression_test's SixteenBitWindowNumber keeps the case).
-bool shortWindowNumbers = false;
 // Messages dispatched inside QVP_wndProc's own platform calls (BeginPaint
 // sends WM_ERASEBKGND; a waiting MCI call dispatches what arrives). Open
 // fault: a nested WM_DESTROY there clears previousWndProc, and the message
 // being served is then passed to a null procedure.
 // QVP_FUZZ_NESTED_IN_WNDPROC=1 nests inside the calls QVP_wndProc makes;
 // without it only inside the calls that requests alone make
-// (fuzz_regression_test's NestedDestroy keeps the case).
+// (fuzz_regression_test's SubclassEndedDuringRepaint keeps the case).
 bool nestInWindowProc = false;
+// Requests a host makes from its own window procedure, which QVP_wndProc
+// passes messages on to, also while a request of the module is at work.
+// Open fault: such a request names another window; the request it is nested
+// in then subclasses that window without giving the subclassed one its
+// procedure back, which keeps QVP_wndProc unserved.
+// QVP_FUZZ_NESTED_REQUESTS=1 makes them (fuzz_regression_test's
+// RequestFromTheHostsProcedure keeps the case).
+bool nestRequests = false;
 // QVP_FUZZ_TRACE=1 prints each step, for reading a reproducer.
 bool trace = false;
 
@@ -170,6 +177,27 @@ std::uint32_t BindStringService(void* table) {
   return result;
 }
 
+bool IsVideoAlias(const char* alias) { return strcasecmp(alias, "QVanimation") == 0; }
+
+// Closes the device open under `alias` without the module knowing.
+void CloseBehind(const char* alias) {
+  const sim::Device* device = sim::FindAlias(alias);
+  if (device == nullptr) return;
+  const MCIDEVICEID id = device->id;
+  // The module's own device (also one it has opened but not yet recorded),
+  // unless it is one whose close was refused and that the module let go.
+  if (harness->refusedClose.erase(id) == 0) {
+    if (IsVideoAlias(device->alias)) {
+      harness->staleVideo = id;
+      harness->videoClosedThisStep = true;
+    } else {
+      harness->staleWave = id;
+      harness->waveClosedThisStep = true;
+    }
+  }
+  sim::CloseBehindBack(alias);
+}
+
 // As MCI: "close <alias>" and "close all" close, anything else answers the
 // scripted text or error. The return text always ends inside the buffer.
 MCIERROR AnswerCommandString(const char* command, char* returnText, UINT size, HWND) {
@@ -177,12 +205,12 @@ MCIERROR AnswerCommandString(const char* command, char* returnText, UINT size, H
   if (strncasecmp(command, "close ", 6) == 0) {
     const char* alias = command + 6;
     if (strcasecmp(alias, "all") == 0) {
-      sim::CloseBehindBack("QVanimation");
-      sim::CloseBehindBack("QVwaveaudio");
+      CloseBehind("QVanimation");
+      CloseBehind("QVwaveaudio");
       return 0;
     }
     if (sim::FindAlias(alias) == nullptr) return 263;
-    sim::CloseBehindBack(alias);
+    CloseBehind(alias);
     return 0;
   }
   if (harness->replyError != 0) return harness->replyError;
@@ -299,26 +327,28 @@ bool StatusFits(Kind kind, unsigned status) {
 bool IsVideoDevice(const sim::Device& device) { return strcasecmp(device.type, "AVIVideo") == 0; }
 
 // The module's record of one kind of device against what MCI has open.
-void CheckDevice(MCIDEVICEID recorded, bool video, const char* alias, bool requestOfThisKind,
-                 const std::set<MCIDEVICEID>& closedThisStep) {
+void CheckDevice(bool video, bool requestOfThisKind) {
+  const MCIDEVICEID recorded = video ? qvp::player.videoDeviceId : qvp::player.waveDeviceId;
+  const char* alias = video ? "QVanimation" : "QVwaveaudio";
   int open = 0;
   for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
-    if (!device->open || IsVideoDevice(*device) != video) continue;
-    ++open;
-    CHECK(device->id == recorded || harness->refusedClose.count(device->id) != 0,
-          video ? "an open video device the module does not record" : "an open wave device the module does not record");
+    if (device->open && IsVideoDevice(*device) == video) ++open;
   }
   CHECK(open <= 1, video ? "more than one video device open" : "more than one wave device open");
-  if (recorded == 0) return;
-  const sim::Device* device = sim::FindDevice(recorded);
-  CHECK(device != nullptr, "the module records a device id MCI never gave");
-  CHECK(IsVideoDevice(*device) == video && strcasecmp(device->alias, alias) == 0,
-        "the module records a device of the other kind");
-  if (device->open) return;
+
+  const sim::Device* live = sim::FindAlias(alias);
+  CHECK(live == nullptr || IsVideoDevice(*live) == video, "a device of the other kind under the alias");
+  if (live != nullptr && live->id != recorded) {
+    CHECK(harness->refusedClose.count(live->id) != 0,
+          video ? "an open video device the module does not record"
+                : "an open wave device the module does not record");
+  }
+  if (recorded == 0 || (live != nullptr && live->id == recorded)) return;
   // A device closed by a command string leaves the module with its id, but
-  // only until the module's next request of that kind uses it and fails.
-  CHECK(harness->closedBehindBack.count(recorded) != 0, "the module records a device it closed");
-  CHECK(!requestOfThisKind || closedThisStep.count(recorded) != 0,
+  // only until the module's next request of that kind finds the alias gone.
+  CHECK(recorded == (video ? harness->staleVideo : harness->staleWave),
+        "the module records a device that is not open under its alias");
+  CHECK(!requestOfThisKind || (video ? harness->videoClosedThisStep : harness->waveClosedThisStep),
         "a request kept the id of a device closed behind the module's back");
 }
 
@@ -353,42 +383,25 @@ void CheckWindows() {
 
 // ---- One step, bracketed by what the checks need.
 
-struct Before {
-  std::vector<bool> open;  // by device id - 1
-};
-
-Before Snapshot() {
-  Before before;
-  for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
-    before.open.push_back(device->open);
-  }
+void BeginStep() {
   sim::ClearCalls();
-  return before;
+  harness->videoClosedThisStep = false;
+  harness->waveClosedThisStep = false;
 }
 
-// Which devices the step closed, and how.
-void AttributeCloses(const Before& before, std::set<MCIDEVICEID>* closedThisStep) {
+// What scripted failures refused in the step, from its calls.
+void AttributeRefusals() {
   CHECK(sim::CallCount() < kLogCapacity, "a step made more calls than the simulation logs");
-  for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
-    bool closedByModule = false, refused = false;
-    for (std::size_t i = 0; i < sim::CallCount(); ++i) {
-      const sim::Call& call = sim::CallAt(i);
-      if (call.api != sim::Api::SendMciCommand || call.message != kMciClose || call.device != id) continue;
-      if (call.result == 0) closedByModule = true;
-      if (call.result != 0 && device->open) refused = true;
-    }
-    if (refused) harness->refusedClose.insert(id);
-    const bool wasOpen = id > before.open.size() || before.open[id - 1];
-    if (wasOpen && !device->open && !closedByModule) {
-      harness->closedBehindBack.insert(id);
-      closedThisStep->insert(id);
-    }
-  }
-  // A restoring SetWindowLongA that a scripted failure refused: the window
-  // is live, so a null answer can only be the refusal (the module never hands
-  // a window a null procedure; that is checked here too).
   for (std::size_t i = 0; i < sim::CallCount(); ++i) {
     const sim::Call& call = sim::CallAt(i);
+    // An MCI_CLOSE answered with an error while its device is still open.
+    if (call.api == sim::Api::SendMciCommand && call.message == kMciClose && call.result != 0) {
+      const sim::Device* device = sim::FindDevice(call.device);
+      if (device != nullptr && device->open) harness->refusedClose.insert(call.device);
+    }
+    // A restoring SetWindowLongA on a live window answered with null: the
+    // refusal (the module never hands a window a null procedure; checked
+    // here too).
     if (call.api != sim::Api::SetWindowProc) continue;
     CHECK(call.procedure != nullptr || !sim::WindowExists(call.window),
           "a window was given a null procedure");
@@ -401,36 +414,24 @@ void AttributeCloses(const Before& before, std::set<MCIDEVICEID>* closedThisStep
   }
 }
 
-void CheckAfter(const Before& before, Kind request) {
-  std::set<MCIDEVICEID> closedThisStep;
-  AttributeCloses(before, &closedThisStep);
-  CheckDevice(qvp::player.videoDeviceId, true, "QVanimation", request == Kind::kVideo, closedThisStep);
-  CheckDevice(qvp::player.waveDeviceId, false, "QVwaveaudio", request == Kind::kWave, closedThisStep);
+void CheckAfter(Kind request) {
+  AttributeRefusals();
+  CheckDevice(true, request == Kind::kVideo);
+  CheckDevice(false, request == Kind::kWave);
   CheckWindows();
 }
 
 // ---- The steps.
 
-void WidenShortWindowNumber(std::uint8_t* number) {
-  const std::uint32_t value = static_cast<std::uint32_t>(qvp_get_be32(number));
-  if (value == 0 || value >> 16 != 0) return;
-  for (const HWND window : harness->windows) {
-    if (sim::WindowExists(window) && (NumberOf(window) & 0xFFFFu) == value) {
-      qvp_put_be32(number, NumberOf(window));
-    }
-  }
-}
-
-// Runs one request through the entry and checks what it handed back.
-void RunRequest(std::uint8_t* bytes, std::uint8_t* windowArgument) {
-  if (!shortWindowNumbers) {
-    WidenShortWindowNumber(windowArgument != nullptr ? windowArgument : bytes + QVP_VALUE_OFFSET);
-  }
+// Runs one request through the entry and checks what it handed back; a top
+// level request also what must hold afterwards. A nested one comes from a
+// host's window procedure while the module is at work.
+void RunRequest(std::uint8_t* bytes, std::uint8_t* windowArgument, bool topLevel = true) {
   std::uint8_t input[QVP_BLOCK_SIZE];
   std::memcpy(input, bytes, QVP_BLOCK_SIZE);
   const bool setUpBefore = qvp::player.setUpFlag == '1';
 
-  const Before before = Snapshot();
+  if (topLevel) BeginStep();
   const int result = QVPLAYER(nullptr, bytes, windowArgument);
 
   CHECK(result == static_cast<int>(qvp::ReturnCode()), "the entry did not return returnCode");
@@ -443,8 +444,9 @@ void RunRequest(std::uint8_t* bytes, std::uint8_t* windowArgument) {
   const unsigned status = qvp_status(bytes);
   if (trace) {
     const std::uint8_t* window = windowArgument != nullptr ? windowArgument : bytes + QVP_VALUE_OFFSET;
-    std::fprintf(stderr, "step %zu: \"%.4s\" window 0x%08lx%s text \"%.48s\" -> status %u\n",
-                 harness->step, reinterpret_cast<const char*>(bytes), qvp_get_be32(window),
+    std::fprintf(stderr, "step %zu%s: \"%.4s\" window 0x%08lx%s text \"%.48s\" -> status %u\n",
+                 harness->step, topLevel ? "" : " (nested)", reinterpret_cast<const char*>(bytes),
+                 qvp_get_be32(window),
                  windowArgument != nullptr ? " (argument)" : "",
                  reinterpret_cast<const char*>(input + QVP_TEXT_OFFSET), status);
   }
@@ -464,7 +466,7 @@ void RunRequest(std::uint8_t* bytes, std::uint8_t* windowArgument) {
     CHECK(std::memcmp(bytes + QVP_VALUE_OFFSET, input + QVP_VALUE_OFFSET, 4) == 0,
           "a request other than MCIR changed the block value");
   }
-  CheckAfter(before, status == QVP_STATUS_SETUP_FAILED ? Kind::kUnknown : kind);
+  if (topLevel) CheckAfter(status == QVP_STATUS_SETUP_FAILED ? Kind::kUnknown : kind);
 }
 
 struct Request {
@@ -556,10 +558,16 @@ void SendChosenMessage(Input& in, HWND window) {
   sim::SendMessage(window, message, wParam, lParam);
 }
 
+// A new window; as Windows does, it may get the handle of a destroyed one.
 void CreateChosenWindow(Input& in) {
+  const std::uint16_t width = in.Word(), height = in.Word();
   if (static_cast<int>(harness->windows.size()) == kMaxWindows) return;
-  const int width = in.Word() % 2048, height = in.Word() % 2048;
-  harness->windows.push_back(sim::CreateWindow(width, height));
+  const std::vector<HWND>& windows = harness->windows;
+  const bool reuse = width & 0x8000;
+  const HWND old = windows.empty() ? nullptr : windows[height % windows.size()];
+  harness->windows.push_back(reuse && old != nullptr && !sim::WindowExists(old)
+                                 ? sim::CreateWindowWithHandle(NumberOf(old), width % 2048, height % 2048)
+                                 : sim::CreateWindow(width % 2048, height % 2048));
 }
 
 // A window step: also what a nested action does.
@@ -586,7 +594,7 @@ void WindowStep(Op op, Input& in) {
       break;
     }
     case kOpCloseBehindBack:
-      sim::CloseBehindBack(in.Byte() & 1 ? "QVwaveaudio" : "QVanimation");
+      CloseBehind(in.Byte() & 1 ? "QVwaveaudio" : "QVanimation");
       break;
     default:
       SendChosenMessage(in, ChooseWindow(in));
@@ -595,20 +603,38 @@ void WindowStep(Op op, Input& in) {
 }
 
 void ScheduleNested(Input& in) {
-  // The first four only requests make; QVP_wndProc makes the others too.
+  // The first four only requests make, then a host's own procedure (which
+  // QVP_wndProc passes messages on to); QVP_wndProc makes the last four too.
   static const Target kDuringTargets[] = {
       {sim::Api::SendMciCommand, kMciOpen},   {sim::Api::SendMciCommand, kMciPlay},
       {sim::Api::SendMciCommand, kMciWindow}, {sim::Api::SendMciString, sim::kAnyMessage},
+      {sim::Api::HostWindowProc, sim::kAnyMessage},
       {sim::Api::SendMciCommand, kMciClose},  {sim::Api::SendMciCommand, kMciPut},
       {sim::Api::SendMciCommand, kMciUpdate}, {sim::Api::BeginWindowPaint, sim::kAnyMessage},
   };
-  const Target target = kDuringTargets[in.Pick(nestInWindowProc ? 8 : 4)];
+  std::vector<Target> targets(kDuringTargets, kDuringTargets + 4);
+  if (nestRequests) targets.push_back(kDuringTargets[4]);
+  if (nestInWindowProc) targets.insert(targets.end(), kDuringTargets + 5, kDuringTargets + 9);
+  Target target = targets[in.Pick(static_cast<std::uint32_t>(targets.size()))];
   // The action's operands are decoded now, from bytes of its own.
-  std::vector<std::uint8_t> operands(16);
+  std::vector<std::uint8_t> operands(24);
   const std::uint8_t kind = in.Byte();
   operands.resize(in.Take(operands.data(), operands.size()));
   if (harness->actionsScripted == kMaxActions) return;
   ++harness->actionsScripted;
+  if (target.api == sim::Api::HostWindowProc) {
+    // A host that makes a request when its procedure gets one of these (never
+    // any message: the checks' probe must not set it off).
+    static const UINT kMessages[] = {kWmPaint, kWmSize, kWmDestroy, kWmMove, kWmUser + 1};
+    target.message = kMessages[kind % (sizeof kMessages / sizeof *kMessages)];
+    sim::During(target.api, target.message, [operands] {
+      Input nested(operands.data(), operands.size());
+      Request request;
+      ChooseRequest(nested, &request);
+      RunRequest(request.block.get(), request.withWindow ? request.window.get() : nullptr, false);
+    });
+    return;
+  }
   if (target.api == sim::Api::BeginWindowPaint) {
     sim::During(target.api, target.message, [operands] {
       Input nested(operands.data(), operands.size());
@@ -639,6 +665,7 @@ void StepEnvironment(Input& in) {
   static const std::uint8_t kTypes[] = {131, 5, 7, 0};
   sim::SetOperatingSystem(choice & 0x10 ? 1 : 0, kTypes[choice % 4]);
   sim::SetStringServiceFound((choice & 0x20) == 0);
+  sim::SetDeviceIdReuse((choice & 0x40) == 0);
 }
 
 // The entry without a block, and the primary entry: neither changes anything.
@@ -665,7 +692,7 @@ void Step(Input& in) {
     return;
   }
   if (trace) std::fprintf(stderr, "step %zu: op %d\n", harness->step, op);
-  const Before before = Snapshot();
+  BeginStep();
   switch (op) {
     case kOpFailNext: case kOpFailNext2: StepFailNext(in); break;
     case kOpDuring: ScheduleNested(in); break;
@@ -675,7 +702,7 @@ void Step(Input& in) {
     case kOpNoBlock: StepNoBlock(in); break;
     default: WindowStep(op, in); break;
   }
-  CheckAfter(before, Kind::kNothing);
+  CheckAfter(Kind::kNothing);
 }
 
 }  // namespace
@@ -685,8 +712,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* setting = std::getenv(name);
     return setting != nullptr && std::strcmp(setting, "1") == 0;
   };
-  shortWindowNumbers = enabled("QVP_FUZZ_SHORT_WINDOWS");
   nestInWindowProc = enabled("QVP_FUZZ_NESTED_IN_WNDPROC");
+  nestRequests = enabled("QVP_FUZZ_NESTED_REQUESTS");
   trace = enabled("QVP_FUZZ_TRACE");
   return 0;
 }
@@ -698,6 +725,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   harness = &state;
   sim::SetStringService(BindStringService);
   sim::SetStringHandler(AnswerCommandString);
+  sim::SetDeviceIdReuse(true);  // as MCI does: a closed device's id goes to the next one
 
   Input in(data, size);
   while (!in.done()) {

@@ -15,7 +15,7 @@ using FuzzRegression = ModuleTest;
 // crashes/short-window-number. Windows accepts a window's 16-bit number in
 // place of its handle, so a host may pass it; the messages still arrive
 // under the full handle, and must still reach the window's own procedure.
-TEST_F(FuzzRegression, DISABLED_WindowNamedByItsSixteenBitNumberKeepsItsProcedure) {
+TEST_F(FuzzRegression, WindowNamedByItsSixteenBitNumberKeepsItsProcedure) {
   CompleteSetUp();
   const HWND window = sim::CreateWindow(64, 48);
   const HWND sixteenBits = qvp::WindowFromNumber(Number(window) & 0xFFFFu);
@@ -83,6 +83,31 @@ TEST_F(FuzzRegression, DISABLED_SubclassEndedDuringRepaintStillPassesThePaintOn)
     EXPECT_EQ(sim::Count(sim::Api::HostWindowProc, kWmPaint), 1u)
         << "the WM_PAINT did not reach the window's own procedure";
   }
+}
+
+// crashes/nested-request-other-window. While a replay plays, a message
+// reaches the window's own procedure, and the host makes a request there
+// that names another window. However the replay ends, only one window may
+// run QVP_wndProc, the subclassed one, and every other window gets its
+// messages in its own procedure.
+TEST_F(FuzzRegression, DISABLED_RequestFromTheHostsProcedureLeavesOneWindowSubclassed) {
+  CompleteSetUp();
+  const HWND window = sim::CreateWindow(64, 48);
+  const HWND other = sim::CreateWindow(32, 24);
+  ASSERT_EQ(Request("AAVI", "red.avi", window).status(), 0u);
+  sim::During(sim::Api::SendMciCommand, 0x0806 /* MCI_PLAY */,
+              [window] { sim::SendMessage(window, kWmUser + 1); });
+  sim::During(sim::Api::HostWindowProc, kWmUser + 1, [this, other] { Request("MCIR", "", other); });
+  ASSERT_EQ(Request("AAVI", "red.avi", window).status(), 0u);
+
+  for (const HWND w : {window, other}) {
+    if (sim::WindowProc(w) == &QVP_wndProc) {
+      EXPECT_EQ(qvp::player.subclassedWindow, w) << "a window runs QVP_wndProc unserved";
+    }
+    EXPECT_EQ(sim::SendMessage(w, kWmUser + 2), sim::HostResult(kWmUser + 2))
+        << "a window's own procedure no longer gets its messages";
+  }
+  EXPECT_EQ(sim::NullProcedureCalls(), 0);
 }
 
 }  // namespace
