@@ -343,13 +343,15 @@ void CheckDevice(bool video, bool requestOfThisKind) {
           video ? "an open video device the module does not record"
                 : "an open wave device the module does not record");
   }
-  if (recorded == 0 || (live != nullptr && live->id == recorded)) return;
-  // A device closed by a command string leaves the module with its id, but
-  // only until the module's next request of that kind finds the alias gone.
-  CHECK(recorded == (video ? harness->staleVideo : harness->staleWave),
-        "the module records a device that is not open under its alias");
-  CHECK(!requestOfThisKind || (video ? harness->videoClosedThisStep : harness->waveClosedThisStep),
-        "a request kept the id of a device closed behind the module's back");
+  MCIDEVICEID& stale = video ? harness->staleVideo : harness->staleWave;
+  if (recorded != 0 && (live == nullptr || live->id != recorded)) {
+    // A device closed by a command string leaves the module with its id, but
+    // only until the module's next request of that kind finds the alias gone.
+    CHECK(recorded == stale, "the module records a device that is not open under its alias");
+    CHECK(!requestOfThisKind || (video ? harness->videoClosedThisStep : harness->waveClosedThisStep),
+          "a request kept the id of a device closed behind the module's back");
+  }
+  if (recorded != stale) stale = 0;  // the module has let go of it
 }
 
 void CheckWindows() {

@@ -108,6 +108,9 @@ std::string Describe(const Resources& r) {
 
 int OpenCount() { return std::atoi(OpenDeviceCount().c_str()); }
 
+// By command string, behind the module's back: it keeps the ids until its
+// next request of each kind, which here always names the other clip than the
+// last one, so that request opens afresh.
 void CloseModuleDevices() {
   AskMciDirectly("close QVanimation");
   AskMciDirectly("close QVwaveaudio");
