@@ -17,12 +17,12 @@ HWND SixteenBitWindow(HWND window) {
   return WindowFromNumber(NumberOf(window) & 0xFFFFu);
 }
 
-// Hands the request's window to the device and fits the video to its client
-// area. Returns false when a step failed and the request has ended.
-bool PutVideoInWindow(CalloutBlock block) {
+// Hands `window` to the device and fits the video to its client area.
+// Returns false when a step failed and the request has ended.
+bool PutVideoInWindow(CalloutBlock block, HWND window) {
   player.windowParms.dwCallback = 0;
   player.windowParms.nCmdShow = 0;
-  player.windowParms.hWnd = SixteenBitWindow(player.targetWindow);
+  player.windowParms.hWnd = SixteenBitWindow(window);
   player.lastMciError =
       SendToClip(player.videoDeviceId, kVideoAlias, kMciWindow, kWindowFlags, &player.windowParms);
   if (player.lastMciError != 0) {
@@ -60,9 +60,13 @@ void PlayVideo(CalloutBlock block) {
     return;
   }
 
+  // The request's window, kept here: a request made from a window procedure
+  // while this one waits in MCI settles targetWindow anew.
+  HWND const window = player.targetWindow;
+
   // Another clip (an empty name included) closes the open one, and a window
   // other than this request's gives up the subclass.
-  HWND keptWindow = player.targetWindow;
+  HWND keptWindow = window;
   if (player.videoDeviceId != 0 &&
       std::memcmp(player.workName, player.videoClipName, kNameSize) != 0) {
     player.lastMciError = CloseClip(player.videoDeviceId, kVideoAlias);
@@ -76,7 +80,7 @@ void PlayVideo(CalloutBlock block) {
 
   DWORD openFlags = kVideoOpenFlags;
   PrepareOpen(kAviVideoType, player.videoClipName, kVideoAlias);
-  if (player.targetWindow == nullptr) {
+  if (window == nullptr) {
     player.openParms.dwStyle = kPopUpStyle;
     openFlags |= kMciDgvOpenWs;
   }
@@ -85,7 +89,7 @@ void PlayVideo(CalloutBlock block) {
     if (player.lastMciError != 0) return FailRequest(block, kStatusVideoFailed);
   }
 
-  if (player.targetWindow != nullptr && !PutVideoInWindow(block)) return;
+  if (window != nullptr && !PutVideoInWindow(block, window)) return;
 
   player.lastMciError =
       PlayClipFromStart(player.videoDeviceId, kVideoAlias, block.hasCode(QVP_PLAY_VIDEO_WAIT));
@@ -94,8 +98,14 @@ void PlayVideo(CalloutBlock block) {
     return FailRequest(block, kStatusVideoFailed);
   }
 
-  if (player.targetWindow != nullptr && player.targetWindow != player.subclassedWindow) {
-    InstallWindowProc(player.targetWindow);
+  if (window != nullptr && window != player.subclassedWindow) {
+    // One window at a time: a request made from a window procedure during
+    // this one may have subclassed another window meanwhile.
+    if (player.subclassedWindow != nullptr) {
+      RestoreWindowProc();
+      player.previousWndProc = nullptr;
+    }
+    InstallWindowProc(window);
   }
 }
 

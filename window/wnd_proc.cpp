@@ -68,6 +68,10 @@ LRESULT PassOn(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // What the video work dispatches may end or move the subclass (a
+  // WM_DESTROY, a request from a window procedure); the message still goes
+  // on to the procedure the window had when it came in.
+  const WNDPROC previous = player.previousWndProc;
   switch (message) {
     case kWmSize:
       if (!FitVideoToWindow()) return Result();
@@ -81,7 +85,7 @@ LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     default:
       break;
   }
-  const LRESULT result = PassOn(player.previousWndProc, window, message, wParam, lParam);
+  const LRESULT result = PassOn(previous, window, message, wParam, lParam);
   // Forget the displaced procedure once the subclass is gone. A request made
   // from inside that procedure may have left the window subclassed with no
   // clip open; it still needs the procedure then.

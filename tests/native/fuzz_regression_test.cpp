@@ -49,7 +49,7 @@ LRESULT OtherWindowProc(HWND, UINT message, WPARAM, LPARAM) { return 0x6000 + me
 // crashes/nested-destroy-in-paint. Something dispatched while QVP_wndProc
 // repaints ends the subclass of the window being painted; its WM_PAINT must
 // still go on to the procedure the window had when the message came in.
-TEST_F(FuzzRegression, DISABLED_SubclassEndedDuringRepaintStillPassesThePaintOn) {
+TEST_F(FuzzRegression, SubclassEndedDuringRepaintStillPassesThePaintOn) {
   struct Case {
     const char* name;
     sim::Api api;  // the call of the repaint in which it happens
@@ -90,7 +90,7 @@ TEST_F(FuzzRegression, DISABLED_SubclassEndedDuringRepaintStillPassesThePaintOn)
 // that names another window. However the replay ends, only one window may
 // run QVP_wndProc, the subclassed one, and every other window gets its
 // messages in its own procedure.
-TEST_F(FuzzRegression, DISABLED_RequestFromTheHostsProcedureLeavesOneWindowSubclassed) {
+TEST_F(FuzzRegression, RequestFromTheHostsProcedureLeavesOneWindowSubclassed) {
   CompleteSetUp();
   const HWND window = sim::CreateWindow(64, 48);
   const HWND other = sim::CreateWindow(32, 24);
