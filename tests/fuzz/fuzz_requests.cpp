@@ -116,6 +116,9 @@ struct Harness {
   MCIDEVICEID staleWave = 0;
   bool videoClosedThisStep = false;
   bool waveClosedThisStep = false;
+  // Closes behind the module's back in this step: the log index at the time
+  // and the device id.
+  std::vector<std::pair<std::size_t, MCIDEVICEID>> closedBehindThisStep;
   // Devices whose MCI_CLOSE a scripted failure refused: MCI still has them
   // open while the module has let go of them.
   std::set<MCIDEVICEID> refusedClose;
@@ -137,15 +140,19 @@ Harness* harness = nullptr;
 // (fuzz_regression_test's SubclassEndedDuringRepaint keeps the case).
 bool nestInWindowProc = false;
 // Requests a host makes from its own window procedure, which QVP_wndProc
-// passes messages on to, also while a request of the module is at work.
-// Open fault: such a request names another window; the request it is nested
-// in then subclasses that window without giving the subclassed one its
-// procedure back, which keeps QVP_wndProc unserved.
+// passes messages on to, also while a request of the module waits in MCI.
+// Open faults: the nested request shares the module's records with the one
+// it is nested in, which then subclasses another window without giving the
+// subclassed one its procedure back, takes the nested open's device id for
+// its own, or forgets a device the nested request opened; a request from a
+// WM_DESTROY handler subclasses the window being destroyed.
 // QVP_FUZZ_NESTED_REQUESTS=1 makes them (fuzz_regression_test's
-// RequestFromTheHostsProcedure keeps the case).
+// RequestFromTheHosts... tests keep the cases).
 bool nestRequests = false;
-// QVP_FUZZ_TRACE=1 prints each step, for reading a reproducer.
+// QVP_FUZZ_TRACE=1 prints each step, for reading a reproducer; =2 also the
+// calls of each step.
 bool trace = false;
+bool traceCalls = false;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "\ninvariant broken after step %zu: %s\n", harness->step, what);
@@ -195,6 +202,7 @@ void CloseBehind(const char* alias) {
       harness->waveClosedThisStep = true;
     }
   }
+  harness->closedBehindThisStep.emplace_back(sim::CallCount(), id);
   sim::CloseBehindBack(alias);
 }
 
@@ -389,18 +397,48 @@ void BeginStep() {
   sim::ClearCalls();
   harness->videoClosedThisStep = false;
   harness->waveClosedThisStep = false;
+  harness->closedBehindThisStep.clear();
 }
 
 // What scripted failures refused in the step, from its calls.
 void AttributeRefusals() {
   CHECK(sim::CallCount() < kLogCapacity, "a step made more calls than the simulation logs");
+  // A device whose last close in the step was an MCI_CLOSE answered with an
+  // error is still open: refused. (MCI gives a closed device's id to the next
+  // device, so only the last close of an id tells.)
+  std::vector<std::pair<MCIDEVICEID, bool>> lastClose;  // id, refused
+  auto note = [&lastClose](MCIDEVICEID id, bool refused) {
+    for (auto& entry : lastClose) {
+      if (entry.first == id) {
+        entry.second = refused;
+        return;
+      }
+    }
+    lastClose.emplace_back(id, refused);
+  };
+  std::size_t behind = 0;
+  const auto& closedBehind = harness->closedBehindThisStep;
+  for (std::size_t i = 0; i <= sim::CallCount(); ++i) {
+    for (; behind < closedBehind.size() && closedBehind[behind].first <= i; ++behind) {
+      note(closedBehind[behind].second, false);
+    }
+    if (i == sim::CallCount()) break;
+    const sim::Call& call = sim::CallAt(i);
+    if (call.api == sim::Api::SendMciCommand && call.message == kMciClose) {
+      note(call.device, call.result != 0);
+    }
+  }
+  for (const auto& [id, refused] : lastClose) {
+    const sim::Device* device = sim::FindDevice(id);
+    if (refused && device != nullptr && device->open) {
+      harness->refusedClose.insert(id);
+    } else {
+      harness->refusedClose.erase(id);
+    }
+  }
+
   for (std::size_t i = 0; i < sim::CallCount(); ++i) {
     const sim::Call& call = sim::CallAt(i);
-    // An MCI_CLOSE answered with an error while its device is still open.
-    if (call.api == sim::Api::SendMciCommand && call.message == kMciClose && call.result != 0) {
-      const sim::Device* device = sim::FindDevice(call.device);
-      if (device != nullptr && device->open) harness->refusedClose.insert(call.device);
-    }
     // A restoring SetWindowLongA on a live window answered with null: the
     // refusal (the module never hands a window a null procedure; checked
     // here too).
@@ -418,6 +456,12 @@ void AttributeRefusals() {
 
 void CheckAfter(Kind request) {
   AttributeRefusals();
+  if (trace) {
+    std::fprintf(stderr, "  after: video %u wave %u subclassed 0x%08x; refused closes %zu\n",
+                 qvp::player.videoDeviceId, qvp::player.waveDeviceId,
+                 NumberOf(qvp::player.subclassedWindow), harness->refusedClose.size());
+    if (traceCalls) sim::PrintCalls();
+  }
   CheckDevice(true, request == Kind::kVideo);
   CheckDevice(false, request == Kind::kWave);
   CheckWindows();
@@ -716,7 +760,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   };
   nestInWindowProc = enabled("QVP_FUZZ_NESTED_IN_WNDPROC");
   nestRequests = enabled("QVP_FUZZ_NESTED_REQUESTS");
-  trace = enabled("QVP_FUZZ_TRACE");
+  const char* tracing = std::getenv("QVP_FUZZ_TRACE");
+  trace = tracing != nullptr && (std::strcmp(tracing, "1") == 0 || std::strcmp(tracing, "2") == 0);
+  traceCalls = tracing != nullptr && std::strcmp(tracing, "2") == 0;
   return 0;
 }
 

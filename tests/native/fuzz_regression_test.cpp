@@ -110,4 +110,69 @@ TEST_F(FuzzRegression, RequestFromTheHostsProcedureLeavesOneWindowSubclassed) {
   EXPECT_EQ(sim::NullProcedureCalls(), 0);
 }
 
+// A request made from the host's procedure while the module's own request
+// waits in MCI shares the module's records with it; afterwards the device
+// open under each alias must be the one the module records. Two ways it
+// went wrong: the nested request's open record taken for the outer open's
+// (crashes/nested-request-during-open), and the outer request forgetting,
+// after its close returned, the device the nested one had opened meanwhile
+// (crashes/nested-request-during-close).
+TEST_F(FuzzRegression, DISABLED_RequestFromTheHostsProcedureLeavesNoDeviceUnrecorded) {
+  struct Case {
+    const char* name;
+    const char* first;  // a wave clip open before, or none
+    UINT during;        // the outer request's MCI command the message arrives in
+    const char* outerCode;
+    const char* outerClip;
+    const char* nestedCode;
+    const char* nestedClip;
+  };
+  const Case cases[] = {
+      {"a wave request inside the video's open", nullptr, 0x0803, "AAVI", "red.avi", "AWAV",
+       "tone_a.wav"},
+      {"a wave request inside the close of the wave it replaces", "tone_a.wav", 0x0804, "AWAV",
+       "tone_b.wav", "AWAV", "tone_c.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Reset();
+    qvp::player = qvp::PlayerState{};
+    sim::SetDeviceIdReuse(true);
+    CompleteSetUp();
+    const HWND window = sim::CreateWindow(64, 48);
+    if (c.first != nullptr) {
+      ASSERT_EQ(Request("AWAV", c.first).status(), 0u);
+    }
+    sim::During(sim::Api::SendMciCommand, c.during,
+                [window] { sim::SendMessage(window, kWmUser + 1); });
+    sim::During(sim::Api::HostWindowProc, kWmUser + 1,
+                [this, &c] { Request(c.nestedCode, c.nestedClip); });
+    Request(c.outerCode, c.outerClip);
+
+    for (const auto& [alias, recorded] :
+         {std::pair<const char*, MCIDEVICEID>{"QVanimation", qvp::player.videoDeviceId},
+          std::pair<const char*, MCIDEVICEID>{"QVwaveaudio", qvp::player.waveDeviceId}}) {
+      const sim::Device* open = sim::FindAlias(alias);
+      EXPECT_TRUE(open == nullptr || open->id == recorded)
+          << alias << ": device " << open->id << " is open, the module records " << recorded;
+    }
+  }
+}
+
+// crashes/nested-request-in-destroy. The host's own procedure, given
+// WM_DESTROY, asks for a video in the window being destroyed: the module
+// must not be left subclassing a window that is gone (its handle is given
+// to the next window made).
+TEST_F(FuzzRegression, DISABLED_RequestFromTheHostsWmDestroyLeavesNoDeadSubclass) {
+  CompleteSetUp();
+  const HWND window = sim::CreateWindow(64, 48);
+  sim::During(sim::Api::HostWindowProc, kWmDestroy,
+              [this, window] { Request("AAVI", "red.avi", window); });
+  sim::DestroyWindow(window);
+
+  EXPECT_TRUE(qvp::player.subclassedWindow == nullptr ||
+              sim::WindowExists(qvp::player.subclassedWindow))
+      << "the module subclasses a window that no longer exists";
+}
+
 }  // namespace
