@@ -131,20 +131,11 @@ struct Harness {
 
 Harness* harness = nullptr;
 
-// Messages dispatched inside QVP_wndProc's own platform calls (BeginPaint
-// sends WM_ERASEBKGND; a waiting MCI call dispatches what arrives). Open
-// fault: a nested WM_DESTROY there clears previousWndProc, and the message
-// being served is then passed to a null procedure.
-// QVP_FUZZ_NESTED_IN_WNDPROC=1 nests inside the calls QVP_wndProc makes;
-// without it only inside the calls that requests alone make
-// (fuzz_regression_test's SubclassEndedDuringRepaint keeps the case).
-bool nestInWindowProc = false;
 // Requests a host makes from its own window procedure, which QVP_wndProc
 // passes messages on to, also while a request of the module waits in MCI.
 // Open faults: the nested request shares the module's records with the one
-// it is nested in, which then subclasses another window without giving the
-// subclassed one its procedure back, takes the nested open's device id for
-// its own, or forgets a device the nested request opened; a request from a
+// it is nested in, which then takes the nested open's device id for its own
+// or forgets a device the nested request opened; a request from a
 // WM_DESTROY handler subclasses the window being destroyed.
 // QVP_FUZZ_NESTED_REQUESTS=1 makes them (fuzz_regression_test's
 // RequestFromTheHosts... tests keep the cases).
@@ -589,11 +580,6 @@ void StepFailNext(Input& in) {
   sim::FailNext(target.api, target.message, result);
 }
 
-// What may run inside a platform call: MCI's waiting calls dispatch the
-// window messages that arrive meanwhile, and BeginPaint sends the window
-// its erase messages.
-void ScheduleNested(Input& in);
-
 void SendChosenMessage(Input& in, HWND window) {
   static const UINT kMessages[] = {kWmSize, kWmPaint, kWmDestroy, kWmMove, kWmClose,
                                    kWmEraseBackground, kWmNcDestroy, kWmUser + 1};
@@ -649,8 +635,11 @@ void WindowStep(Op op, Input& in) {
 }
 
 void ScheduleNested(Input& in) {
-  // The first four only requests make, then a host's own procedure (which
-  // QVP_wndProc passes messages on to); QVP_wndProc makes the last four too.
+  // What may run inside a platform call: MCI's waiting calls dispatch the
+  // window messages that arrive meanwhile, BeginPaint sends the window its
+  // erase messages, and a host's own procedure (which QVP_wndProc passes
+  // messages on to) may make a request. The first four only requests make,
+  // QVP_wndProc makes the last four too.
   static const Target kDuringTargets[] = {
       {sim::Api::SendMciCommand, kMciOpen},   {sim::Api::SendMciCommand, kMciPlay},
       {sim::Api::SendMciCommand, kMciWindow}, {sim::Api::SendMciString, sim::kAnyMessage},
@@ -660,7 +649,7 @@ void ScheduleNested(Input& in) {
   };
   std::vector<Target> targets(kDuringTargets, kDuringTargets + 4);
   if (nestRequests) targets.push_back(kDuringTargets[4]);
-  if (nestInWindowProc) targets.insert(targets.end(), kDuringTargets + 5, kDuringTargets + 9);
+  targets.insert(targets.end(), kDuringTargets + 5, kDuringTargets + 9);
   Target target = targets[in.Pick(static_cast<std::uint32_t>(targets.size()))];
   // The action's operands are decoded now, from bytes of its own.
   std::vector<std::uint8_t> operands(24);
@@ -758,7 +747,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* setting = std::getenv(name);
     return setting != nullptr && std::strcmp(setting, "1") == 0;
   };
-  nestInWindowProc = enabled("QVP_FUZZ_NESTED_IN_WNDPROC");
   nestRequests = enabled("QVP_FUZZ_NESTED_REQUESTS");
   const char* tracing = std::getenv("QVP_FUZZ_TRACE");
   trace = tracing != nullptr && (std::strcmp(tracing, "1") == 0 || std::strcmp(tracing, "2") == 0);
