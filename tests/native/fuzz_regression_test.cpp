@@ -28,9 +28,10 @@ TEST_F(FuzzRegression, WindowNamedByItsSixteenBitNumberKeepsItsProcedure) {
   EXPECT_EQ(qvp::player.subclassedWindow, nullptr);
 }
 
-// crashes/refused-restore. The restore of step 6 fails and the window keeps
-// QVP_wndProc; the same request then subclasses it again and must not take
-// QVP_wndProc for the procedure it displaced, or every message recurses.
+// crashes/refused-restore. Another clip for the subclassed window: giving
+// the window its procedure back fails and it keeps QVP_wndProc; the same
+// request then subclasses it again and must not take QVP_wndProc for the
+// procedure it displaced, or every message recurses.
 TEST_F(FuzzRegression, RefusedRestoreNeverMakesTheProcedurePassToItself) {
   CompleteSetUp();
   const HWND window = sim::CreateWindow(64, 48);
