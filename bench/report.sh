@@ -20,15 +20,17 @@ printf 'bench: Wine figures (rounds of each side interleaved, medians)\n' >&2
 (cd "$(dirname "$wine_bench")" && "$here/../cmake/wine-run" "./$(basename "$wine_bench")") |
   tr -d '\r' >"$work/wine.tsv"
 
-declare -A native wine
-# name_median,iterations,real_time,cpu_time,time_unit,...: real time in ns.
-while IFS=, read -r name _ real _ unit _; do
+declare -A native calls wine
+# name_median,iterations,real_time,cpu_time,time_unit,bytes_per_second,
+# items_per_second,label,error_occurred,error_message,calls: real time in ns.
+while IFS=, read -r name _ real _ unit _ _ _ _ _ count; do
   name=${name//\"/}
   [[ $name == *_median ]] || continue
   case $unit in
     ns) factor=1 ;; us) factor=1000 ;; ms) factor=1000000 ;; *) factor=1 ;;
   esac
   native[${name%_median}]=$(awk -v t="$real" -v f="$factor" 'BEGIN { printf "%.3f", t * f }')
+  calls[${name%_median}]=$(awk -v c="$count" 'BEGIN { printf "%d", c }')
 done <"$work/native.csv"
 while IFS=$'\t' read -r kind name value; do
   [ "$kind" = wine ] && wine[$name]=$value
@@ -41,6 +43,12 @@ duration() {
     if (t < 1000) printf "%.0f ns", t; else if (t < 1e6) printf "%.2f µs", t / 1e3;
     else printf "%.1f ms", t / 1e6 }'
 }
+# A native figure and the simulated platform calls it includes.
+native_figure() {
+  [ -n "${native[$1]:-}" ] || { printf -- '—'; return; }
+  local n=${calls[$1]:-0}
+  printf '%s (%s call%s)' "$(duration "${native[$1]}")" "$n" "$([ "$n" = 1 ] || printf s)"
+}
 ratio() {
   [ -n "${1:-}" ] && [ -n "${2:-}" ] || { printf -- '—'; return; }
   awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'
@@ -52,27 +60,27 @@ percent() {
 row() { printf '| %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4"; }
 
 table() {
-  row 'Measure' 'Native, simulated platform' 'Wine, real winmm and user32' 'Goal'
+  row 'Measure' 'Native, simulated platform (its calls)' 'Wine, real winmm and user32' 'Goal'
   row '---' '---:' '---:' '---'
-  row '"MCIR" per call' "$(duration "${native[Mcir]:-}")" "$(duration "${wine[MCIR]:-}")" 'native under 100 ns'
-  row '"MCIE" per call' "$(duration "${native[Mcie]:-}")" "$(duration "${wine[MCIE]:-}")" ''
-  row '"RESZ" per call' "$(duration "${native[Resz]:-}")" "$(duration "${wine[RESZ]:-}")" ''
-  row '"MCI " status query through the module' "$(duration "${native[MCI status]:-}")" \
+  row '"MCIR" per call' "$(native_figure "Mcir")" "$(duration "${wine[MCIR]:-}")" 'native under 100 ns'
+  row '"MCIE" per call' "$(native_figure "Mcie")" "$(duration "${wine[MCIE]:-}")" ''
+  row '"RESZ" per call' "$(native_figure "Resz")" "$(duration "${wine[RESZ]:-}")" ''
+  row '"MCI " status query through the module' "$(native_figure "MCI status")" \
     "$(duration "${wine[MCI status through the module]:-}")" ''
   row '  of which str-mgr finds the end of the command' \
     "$(duration "${native[str-mgr FindLastNonSpace of a command]:-}")" '—' ''
   row 'the same query, mciSendStringA directly' '—' \
     "$(duration "${wine[MCI status, mciSendStringA directly]:-}")" ''
   row '"MCI ": what the module adds' '—' "$(percent "${wine[MCI overhead]:-}")" 'at most +5 %'
-  row '"AAVI" replay of the open clip' "$(duration "${native[AAVI replay]:-}")" \
+  row '"AAVI" replay of the open clip' "$(native_figure "AAVI replay")" \
     "$(duration "${wine[AAVI replay]:-}")" ''
-  row '"AAVI" reopen (another clip)' "$(duration "${native[AAVI reopen]:-}")" \
+  row '"AAVI" reopen (another clip)' "$(native_figure "AAVI reopen")" \
     "$(duration "${wine[AAVI reopen]:-}")" ''
   row '"AAVI" replay / reopen' "$(ratio "${native[AAVI replay]:-}" "${native[AAVI reopen]:-}")" \
     "${wine[AAVI replay/reopen]:-—}" 'at most 0.5'
-  row '"AWAV" replay, tone ended' "$(duration "${native[AWAV replay]:-}")" \
+  row '"AWAV" replay, tone ended' "$(native_figure "AWAV replay")" \
     "$(duration "${wine[AWAV replay, tone ended]:-}")" ''
-  row '"AWAV" reopen, tone ended' "$(duration "${native[AWAV reopen]:-}")" \
+  row '"AWAV" reopen, tone ended' "$(native_figure "AWAV reopen")" \
     "$(duration "${wine[AWAV reopen, tone ended]:-}")" ''
   row '"AWAV" replay / reopen, tone ended' \
     "$(ratio "${native[AWAV replay]:-}" "${native[AWAV reopen]:-}")" \
@@ -81,9 +89,9 @@ table() {
   row '"AWAV" reopen, tone still playing' '—' "$(duration "${wine[AWAV reopen, tone playing]:-}")" ''
   row '"AWAV" replay / reopen, tone still playing' '—' \
     "${wine[AWAV replay/reopen, tone playing]:-—}" 'at most 0.5'
-  row 'QVP_wndProc, a message passed on' "$(duration "${native[QVP_wndProc other message]:-}")" '—' ''
-  row 'QVP_wndProc, WM_PAINT' "$(duration "${native[QVP_wndProc WM_PAINT]:-}")" '—' ''
-  row 'QVP_wndProc, WM_SIZE' "$(duration "${native[QVP_wndProc WM_SIZE]:-}")" '—' ''
+  row 'QVP_wndProc, a message passed on' "$(native_figure "QVP_wndProc other message")" '—' ''
+  row 'QVP_wndProc, WM_PAINT' "$(native_figure "QVP_wndProc WM_PAINT")" '—' ''
+  row 'QVP_wndProc, WM_SIZE' "$(native_figure "QVP_wndProc WM_SIZE")" '—' ''
   row 'one simulated platform call (in each native figure)' \
     "$(duration "${native[SimulatedPlatformCall]:-}")" '—' ''
 }
