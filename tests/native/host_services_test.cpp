@@ -138,6 +138,36 @@ TEST(FindLastNonSpace, SetsEndPosToTheLastNonSpaceOrBeforeTheStart) {
   }
 }
 
+// The finds step over runs of spaces several at a time: every placement of a
+// word in every short range, against a scan of one byte at a time.
+TEST(Finds, AgreeWithAByteByByteScanWhereverTheWordStands) {
+  for (std::uint32_t start = 1; start <= 4; ++start) {
+    for (std::uint32_t end = start - 1; end <= 40; ++end) {
+      for (std::uint32_t first = 0; first <= end + 1; ++first) {  // 0: spaces only
+        for (std::uint32_t length : {1u, 3u, 9u}) {
+          std::string line(end, ' ');
+          for (std::uint32_t p = first; p != 0 && p < first + length && p <= end; ++p) line[p - 1] = 'w';
+          const ExactText text(line);
+          std::uint32_t wantFirst = start, wantLast = end;
+          while (wantFirst <= end && line[wantFirst - 1] == ' ') ++wantFirst;
+          while (wantLast >= start && line[wantLast - 1] == ' ') --wantLast;
+          const bool none = wantFirst > end;
+
+          Request request(start, end);
+          qvp::strmgr::FindFirstNonSpace(request.bytes, text.get());
+          ASSERT_EQ(RequestNumber(request.bytes, kStartPos), none ? end + 1 : wantFirst)
+              << "first find, range " << start << ".." << end << " in \"" << line << "\"";
+          Request last(start, end);
+          qvp::strmgr::FindLastNonSpace(last.bytes, text.get());
+          ASSERT_EQ(RequestNumber(last.bytes, kEndPos), none ? start - 1 : wantLast)
+              << "last find, range " << start << ".." << end << " in \"" << line << "\"";
+          ASSERT_EQ(last.bytes[kOutcome], none ? 1 : 0);
+        }
+      }
+    }
+  }
+}
+
 // --- ClassifyCharAt --------------------------------------------------------
 
 struct ClassCase {
