@@ -17,9 +17,9 @@ void PrepareOpen(const ShortText& deviceType, char* clipName, const ShortText& a
   player.openParms.lpstrAlias = player.openAlias;
 }
 
-MCIERROR OpenPreparedClip(DWORD flags, MCIDEVICEID* device) {
+MCIERROR OpenPreparedClip(DWORD flags, MCIDEVICEID* device, const ShortText& alias) {
   const MCIERROR result = platform::SendMciCommand(0, kMciOpen, flags, &player.openParms);
-  if (result == 0) *device = player.openParms.wDeviceID;
+  if (result == 0) *device = platform::GetMciDeviceId(alias);
   return result;
 }
 
@@ -29,14 +29,15 @@ MCIERROR SendToClip(MCIDEVICEID device, const ShortText& alias, UINT command, DW
   return platform::SendMciCommand(device, command, flags, parms);
 }
 
-MCIERROR CloseClip(MCIDEVICEID device, const ShortText& alias) {
+MCIERROR CloseClip(MCIDEVICEID* device, const ShortText& alias) {
+  const MCIDEVICEID closing = *device;
+  *device = 0;
   player.closeParms.dwCallback = 0;
-  return SendToClip(device, alias, kMciClose, kMciWait, &player.closeParms);
+  return SendToClip(closing, alias, kMciClose, kMciWait, &player.closeParms);
 }
 
 void CloseClipAfterFailure(MCIDEVICEID* device, const ShortText& alias) {
-  SetReturnCode(CloseClip(*device, alias));
-  *device = 0;
+  SetReturnCode(CloseClip(device, alias));
 }
 
 MCIERROR PlayClipFromStart(MCIDEVICEID device, const ShortText& alias, bool wait) {

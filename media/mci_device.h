@@ -16,8 +16,10 @@ constexpr ShortText kWaveAlias = "QVwaveaudio\0    ";
 // receives the 260 bytes of workName) and at the alias.
 void PrepareOpen(const ShortText& deviceType, char* clipName, const ShortText& alias);
 
-// MCI_OPEN of the prepared record; on success *device := the new id.
-MCIERROR OpenPreparedClip(DWORD flags, MCIDEVICEID* device);
+// MCI_OPEN of the prepared record; on success *device := the id of the
+// device now open under `alias`. (A request made from a window procedure
+// while MCI opens may reuse the open record; the alias still tells.)
+MCIERROR OpenPreparedClip(DWORD flags, MCIDEVICEID* device, const ShortText& alias);
 
 // Sends a command to the clip the module opened as `device` under `alias`.
 // A command string may have closed that clip, and MCI hands a closed
@@ -27,11 +29,12 @@ MCIERROR OpenPreparedClip(DWORD flags, MCIDEVICEID* device);
 MCIERROR SendToClip(MCIDEVICEID device, const ShortText& alias, UINT command, DWORD_PTR flags,
                     void* parms);
 
-// MCI_CLOSE with MCI_WAIT; returns MCI's result.
-MCIERROR CloseClip(MCIDEVICEID device, const ShortText& alias);
+// MCI_CLOSE with MCI_WAIT; returns MCI's result. *device is 0 before the
+// close is sent, so a device opened while MCI closes is not forgotten.
+MCIERROR CloseClip(MCIDEVICEID* device, const ShortText& alias);
 
 // Closes `*device` after a later step failed: the result goes to returnCode,
-// so lastMciError keeps the error being reported. The id becomes 0.
+// so lastMciError keeps the error being reported.
 void CloseClipAfterFailure(MCIDEVICEID* device, const ShortText& alias);
 
 // Plays from position 0 to the end; waits for the end when `wait` is set.

@@ -69,8 +69,7 @@ void PlayVideo(CalloutBlock block) {
   HWND keptWindow = window;
   if (player.videoDeviceId != 0 &&
       std::memcmp(player.workName, player.videoClipName, kNameSize) != 0) {
-    player.lastMciError = CloseClip(player.videoDeviceId, kVideoAlias);
-    player.videoDeviceId = 0;
+    player.lastMciError = CloseClip(&player.videoDeviceId, kVideoAlias);
     keptWindow = nullptr;
   }
   if (keptWindow != player.subclassedWindow && player.subclassedWindow != nullptr) {
@@ -85,7 +84,7 @@ void PlayVideo(CalloutBlock block) {
     openFlags |= kMciDgvOpenWs;
   }
   if (player.videoDeviceId == 0) {
-    player.lastMciError = OpenPreparedClip(openFlags, &player.videoDeviceId);
+    player.lastMciError = OpenPreparedClip(openFlags, &player.videoDeviceId, kVideoAlias);
     if (player.lastMciError != 0) return FailRequest(block, kStatusVideoFailed);
   }
 

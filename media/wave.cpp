@@ -22,14 +22,13 @@ void PlayWave(CalloutBlock block) {
   // close goes unnoticed: the open below reports whatever MCI answers.
   if (player.waveDeviceId != 0 && player.workNameLength != 0 &&
       std::memcmp(player.workName, player.waveClipName, kNameSize) != 0) {
-    player.lastMciError = CloseClip(player.waveDeviceId, kWaveAlias);
-    player.waveDeviceId = 0;
+    player.lastMciError = CloseClip(&player.waveDeviceId, kWaveAlias);
   }
 
   // Prepared even when no open follows, so an empty name replaces waveClipName.
   PrepareOpen(kWaveAudioType, player.waveClipName, kWaveAlias);
   if (player.waveDeviceId == 0) {
-    player.lastMciError = OpenPreparedClip(kWaveOpenFlags, &player.waveDeviceId);
+    player.lastMciError = OpenPreparedClip(kWaveOpenFlags, &player.waveDeviceId, kWaveAlias);
     if (player.lastMciError != 0) return FailRequest(block, kStatusWaveFailed);
   }
 

@@ -56,9 +56,8 @@ void RepaintVideo(HWND window) {
 // The window is going: the clip closes with it and the window gets its own
 // procedure back before that procedure sees WM_DESTROY.
 void CloseVideoWithWindow() {
-  player.lastMciError = CloseClip(player.videoDeviceId, kVideoAlias);
+  player.lastMciError = CloseClip(&player.videoDeviceId, kVideoAlias);
   RestoreWindowProc();
-  player.videoDeviceId = 0;
 }
 
 LRESULT PassOn(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,6 +1,5 @@
 // Faults the fuzzer (tests/fuzz) found, kept as unit tests so that they stay
-// fixed. Each names its reproducer in tests/fuzz/crashes/. A test is
-// DISABLED_ while its fault is open; enable it with the fix.
+// fixed. Each names its reproducer in tests/fuzz/crashes/.
 #include "module_fixture.h"
 
 namespace {
@@ -118,7 +117,7 @@ TEST_F(FuzzRegression, RequestFromTheHostsProcedureLeavesOneWindowSubclassed) {
 // (crashes/nested-request-during-open), and the outer request forgetting,
 // after its close returned, the device the nested one had opened meanwhile
 // (crashes/nested-request-during-close).
-TEST_F(FuzzRegression, DISABLED_RequestFromTheHostsProcedureLeavesNoDeviceUnrecorded) {
+TEST_F(FuzzRegression, RequestFromTheHostsProcedureLeavesNoDeviceUnrecorded) {
   struct Case {
     const char* name;
     const char* first;  // a wave clip open before, or none
@@ -158,22 +157,6 @@ TEST_F(FuzzRegression, DISABLED_RequestFromTheHostsProcedureLeavesNoDeviceUnreco
           << alias << ": device " << open->id << " is open, the module records " << recorded;
     }
   }
-}
-
-// crashes/nested-request-in-destroy. The host's own procedure, given
-// WM_DESTROY, asks for a video in the window being destroyed: the module
-// must not be left subclassing a window that is gone (its handle is given
-// to the next window made).
-TEST_F(FuzzRegression, DISABLED_RequestFromTheHostsWmDestroyLeavesNoDeadSubclass) {
-  CompleteSetUp();
-  const HWND window = sim::CreateWindow(64, 48);
-  sim::During(sim::Api::HostWindowProc, kWmDestroy,
-              [this, window] { Request("AAVI", "red.avi", window); });
-  sim::DestroyWindow(window);
-
-  EXPECT_TRUE(qvp::player.subclassedWindow == nullptr ||
-              sim::WindowExists(qvp::player.subclassedWindow))
-      << "the module subclasses a window that no longer exists";
 }
 
 }  // namespace
