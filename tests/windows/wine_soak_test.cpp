@@ -33,12 +33,30 @@ struct Resources {
   const char* source;
 };
 
+// The kind of the GDI object at each index of the handle table (0: none).
+std::vector<DWORD> GdiTable() {
+  std::vector<DWORD> kinds(0x10000);
+  for (ULONG_PTR index = 1; index < kinds.size(); ++index) {
+    kinds[index] = GetObjectType(reinterpret_cast<HGDIOBJ>(index));
+  }
+  return kinds;
+}
+
 DWORD ProbeGdiObjects() {
   DWORD count = 0;
-  for (ULONG_PTR index = 1; index < 0x10000; ++index) {
-    if (GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0) ++count;
-  }
+  for (const DWORD kind : GdiTable()) count += kind != 0 ? 1 : 0;
   return count;
+}
+
+// The objects `after` holds that `before` did not, as "index:kind" (OBJ_*).
+std::string NewGdiObjects(const std::vector<DWORD>& before, const std::vector<DWORD>& after) {
+  std::string list;
+  for (std::size_t index = 1; index < after.size(); ++index) {
+    if (after[index] != 0 && before[index] != after[index]) {
+      list += " " + std::to_string(index) + ":" + std::to_string(after[index]);
+    }
+  }
+  return list;
 }
 
 BOOL CALLBACK CountWindow(HWND window, LPARAM counter);
@@ -200,13 +218,18 @@ Figures RunWaveRequests(int count) {
 }
 
 // Wine makes some things once, on first use (window classes, the sound
-// driver's thread, cached DCs): a short run of the same traffic comes first.
+// driver's thread), and its cache of window DCs grows, a DC and its region at
+// a time, when the video driver's thread draws while the host paints. A run
+// of the same traffic comes first: every event of it (a window made anew, a
+// tone stopped while it plays) happens, and the mixed video and wave traffic
+// runs long enough for the cache to reach its working size, which it then
+// keeps for the thousand requests that follow.
 class Soak : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     LoadModule();
-    RunVideoRequests(12);
-    RunWaveRequests(12);
+    RunVideoRequests(50);
+    RunWaveRequests(200);
     CloseModuleDevices();
     Measure();
   }
@@ -214,6 +237,7 @@ class Soak : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(OpenCount(), 0);
     start_ = Measure();
+    startTable_ = GdiTable();
   }
 
   void ExpectBackWhereItStarted(const Figures& figures, int mostOpen) {
@@ -223,13 +247,15 @@ class Soak : public ::testing::Test {
     std::printf("  %.1f s; at most %d MCI devices open\n  before: %s\n  after:  %s\n",
                 figures.seconds, figures.highestOpen, Describe(start_).c_str(),
                 Describe(end).c_str());
-    EXPECT_EQ(end.gdi, start_.gdi) << "GDI objects";
+    EXPECT_EQ(end.gdi, start_.gdi) << "GDI objects; new ones (index:kind):"
+                                   << NewGdiObjects(startTable_, GdiTable());
     EXPECT_EQ(end.user, start_.user) << "USER objects";
     EXPECT_EQ(end.threads, start_.threads) << "threads";
     EXPECT_EQ(figures.highestOpen, mostOpen);
   }
 
   Resources start_{};
+  std::vector<DWORD> startTable_;
 };
 
 // The counts see what the process makes and lets go of.
