@@ -73,8 +73,7 @@ void PlayVideo(CalloutBlock block) {
     keptWindow = nullptr;
   }
   if (keptWindow != player.subclassedWindow && player.subclassedWindow != nullptr) {
-    RestoreWindowProc();
-    player.previousWndProc = nullptr;
+    RemoveWindowProc();
   }
 
   DWORD openFlags = kVideoOpenFlags;
@@ -100,10 +99,7 @@ void PlayVideo(CalloutBlock block) {
   if (window != nullptr && window != player.subclassedWindow) {
     // One window at a time: a request made from a window procedure during
     // this one may have subclassed another window meanwhile.
-    if (player.subclassedWindow != nullptr) {
-      RestoreWindowProc();
-      player.previousWndProc = nullptr;
-    }
+    if (player.subclassedWindow != nullptr) RemoveWindowProc();
     InstallWindowProc(window);
   }
 }

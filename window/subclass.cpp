@@ -24,4 +24,9 @@ void RestoreWindowProc() {
   player.subclassedWindow = nullptr;
 }
 
+void RemoveWindowProc() {
+  RestoreWindowProc();
+  player.previousWndProc = nullptr;
+}
+
 }  // namespace qvp

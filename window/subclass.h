@@ -12,7 +12,11 @@ namespace qvp {
 void InstallWindowProc(HWND window);
 
 // Gives subclassedWindow its previousWndProc back (result to returnCode) and
-// sets subclassedWindow to 0. previousWndProc is left for the caller.
+// sets subclassedWindow to 0. previousWndProc is left, for a message still
+// to be passed on to it.
 void RestoreWindowProc();
+
+// RestoreWindowProc, and previousWndProc becomes 0: the subclass is gone.
+void RemoveWindowProc();
 
 }  // namespace qvp

@@ -98,10 +98,7 @@ LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 // work, but the window keeps working, and WM_DESTROY ends the subclass.
 LRESULT ServeOrphanedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const WNDPROC previous = player.previousWndProc;
-  if (message == kWmDestroy) {
-    RestoreWindowProc();
-    player.previousWndProc = nullptr;
-  }
+  if (message == kWmDestroy) RemoveWindowProc();
   return PassOn(previous, window, message, wParam, lParam);
 }
 
