@@ -34,16 +34,19 @@ start_services() {
   qvp_run_dir=$(mktemp -d /tmp/qvplayer-run.XXXXXX)
   trap stop_services EXIT
 
-  local display
-  for display in $(seq 90 250); do
-    [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ] || break
-  done
-  Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$qvp_run_dir/xvfb.log" 2>&1 &
+  # Xvfb picks a free display itself and writes its number once it accepts
+  # connections, so runs started side by side never share one.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$qvp_run_dir/display" \
+    >"$qvp_run_dir/xvfb.log" 2>&1 &
   qvp_xvfb_pid=$!
-  if ! qvp_wait_for "/tmp/.X11-unix/X$display" 10; then
+  local tries=100
+  while [ ! -s "$qvp_run_dir/display" ] && [ "$tries" -gt 0 ] && kill -0 "$qvp_xvfb_pid" 2>/dev/null; do
+    sleep 0.1; tries=$((tries - 1))
+  done
+  if [ ! -s "$qvp_run_dir/display" ]; then
     qvp_say "Xvfb did not start:"; cat "$qvp_run_dir/xvfb.log" >&2; return 1
   fi
-  export DISPLAY=":$display"
+  export DISPLAY=":$(tr -dc '0-9' <"$qvp_run_dir/display")"
 
   export PULSE_RUNTIME_PATH="$qvp_run_dir/pulse"
   mkdir -p "$PULSE_RUNTIME_PATH"
