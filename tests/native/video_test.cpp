@@ -1,6 +1,8 @@
 // "SAVI" and "AAVI" against the simulated winmm and user32: the records the
 // device gets, the failures, the four states of the video side and the
 // moves between them, and what a host can pass that must not hurt.
+#include <ostream>
+
 #include "video_support.h"
 
 namespace {
@@ -16,6 +18,7 @@ struct PlayCase {
   const char* code;
   DWORD playFlags;
 };
+void PrintTo(const PlayCase& c, std::ostream* out) { *out << c.name; }
 
 class PlayInWindow : public VideoFixture, public ::testing::WithParamInterface<PlayCase> {};
 
@@ -131,6 +134,7 @@ struct FailureCase {
   unsigned status;
   const char* trace;
 };
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class FailedRequest : public VideoFixture, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -240,6 +244,7 @@ struct Transition {
   const char* trace;
   State to;
 };
+void PrintTo(const Transition& c, std::ostream* out) { *out << c.name; }
 
 class StateTransition : public VideoFixture, public ::testing::WithParamInterface<Transition> {
  protected:
@@ -534,6 +539,7 @@ struct BadWindowCase {
   const char* name;
   std::uint32_t window;  // 0: W1 after it was destroyed with its clip open
 };
+void PrintTo(const BadWindowCase& c, std::ostream* out) { *out << c.name; }
 
 class BadWindow : public VideoFixture, public ::testing::WithParamInterface<BadWindowCase> {};
 
@@ -613,6 +619,7 @@ struct DestroyedCase {
   unsigned status;
   bool open;  // a clip is open afterwards
 };
+void PrintTo(const DestroyedCase& c, std::ostream* out) { *out << c.name; }
 
 class WindowDestroyedInsideTheRequest : public VideoFixture,
                                         public ::testing::WithParamInterface<DestroyedCase> {};

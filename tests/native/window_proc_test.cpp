@@ -1,6 +1,8 @@
 // QVP_wndProc against the simulated user32 and winmm: each message it
 // handles, the windows it serves and those it does not, and messages that
 // arrive nested inside a request, or requests made from inside a message.
+#include <ostream>
+
 #include "video_support.h"
 
 namespace {
@@ -70,6 +72,7 @@ struct PaintFailure {
   UINT command;
   std::uintptr_t result;
 };
+void PrintTo(const PaintFailure& c, std::ostream* out) { *out << c.name; }
 
 class PaintStepFails : public WindowProcTest, public ::testing::WithParamInterface<PaintFailure> {};
 
@@ -202,6 +205,7 @@ struct DestroyCase {
   const char* name;
   MCIERROR closeError;
 };
+void PrintTo(const DestroyCase& c, std::ostream* out) { *out << c.name; }
 
 class DestroyWhileServing : public WindowProcTest,
                             public ::testing::WithParamInterface<DestroyCase> {};
@@ -250,6 +254,7 @@ struct OtherMessage {
   WPARAM wParam;
   LPARAM lParam;
 };
+void PrintTo(const OtherMessage& c, std::ostream* out) { *out << c.name; }
 
 class OtherMessageWhileServing : public WindowProcTest,
                                  public ::testing::WithParamInterface<OtherMessage> {};
@@ -280,6 +285,7 @@ struct OrphanedMessage {
   const char* name;
   UINT message;
 };
+void PrintTo(const OrphanedMessage& c, std::ostream* out) { *out << c.name; }
 
 // W1 kept QVP_wndProc after a failed replay closed its clip.
 class OrphanedWindowTest : public VideoFixture {
@@ -332,6 +338,7 @@ struct StrangerCase {
   const char* name;
   Stranger who;
 };
+void PrintTo(const StrangerCase& c, std::ostream* out) { *out << c.name; }
 
 class MessageForAnotherWindow : public WindowProcTest,
                                 public ::testing::WithParamInterface<StrangerCase> {};

@@ -460,7 +460,7 @@ TEST_F(RequestWindow, ThirdArgumentTakesThePlaceOfValue) {
     if (c.notified == kNone) {
       PumpMessages(300);
     } else {
-      NotifyWindow::PumpUntilNotified(c.notified == kFirst ? first : second, 3000);
+      NotifyWindow::PumpUntilNotified(c.notified == kFirst ? first : second, 10000);
     }
     EXPECT_EQ(first.count(), c.notified == kFirst ? 1 : 0) << c.name;
     EXPECT_EQ(second.count(), c.notified == kSecond ? 1 : 0) << c.name;

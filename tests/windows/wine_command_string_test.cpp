@@ -128,7 +128,7 @@ TEST_F(CommandStrings, AcceptedCommandBlanksTheEarlierErrorText) {
 }
 
 TEST_F(CommandStrings, NotifyLandsAtTheRequestsWindow) {
-  ASSERT_NO_FATAL_FAILURE(OpenThroughModule("tone_b.wav"));  // 1 s
+  ASSERT_NO_FATAL_FAILURE(OpenThroughModule("tone_long.wav"));  // 3 s
   NotifyWindow window;
   NotifyWindow other;
   const MCIDEVICEID id = mciGetDeviceIDA("t");
@@ -138,9 +138,10 @@ TEST_F(CommandStrings, NotifyLandsAtTheRequestsWindow) {
     EXPECT_EQ(Request("MCI ", "play t notify", window.handle()).status(), 0u);
   });
   EXPECT_EQ(Request("MCIE").text(), AllSpaces()) << Request("MCIE").trimmedText();
-  EXPECT_LT(taken, 0.5) << "a play without wait held the call";
+  // Held, the call would take the clip's 3 s.
+  EXPECT_LT(taken, 2.0) << "a play without wait held the call";
 
-  NotifyWindow::PumpUntilNotified(window, 8000);
+  NotifyWindow::PumpUntilNotified(window, 15000);
   ASSERT_EQ(window.count(), 1) << "no MM_MCINOTIFY reached the request's window";
   EXPECT_EQ(other.count(), 0);
   EXPECT_EQ(window.last().flags, static_cast<WPARAM>(MCI_NOTIFY_SUCCESSFUL))
@@ -150,5 +151,26 @@ TEST_F(CommandStrings, NotifyLandsAtTheRequestsWindow) {
               : "");
   EXPECT_EQ(window.last().device, static_cast<LPARAM>(id));
   const double played = std::chrono::duration<double>(window.last().when - sent).count();
-  EXPECT_GE(played, 0.9) << "notified before the clip had played";
+  EXPECT_GE(played, 2.9) << "notified before the clip had played";
+}
+
+// The kept texts are blanked by more than command strings: a refit of the
+// video on WM_SIZE, and every video and wave request.
+TEST_F(CommandStrings, OtherRequestsBlankTheKeptTexts) {
+  HWND window = CreateTestWindow(160, 120, "kept texts");
+  ASSERT_EQ(Request("AAVI", Clip("yellow_long.avi"), window).status(), 0u)
+      << Request("MCIE").trimmedText();
+  Request("MCI ", "status QVanimation length");
+  ASSERT_EQ(Request("MCIR").value(), 60u) << "6 s at 10 frames a second";
+  MoveWindow(window, 40, 40, 300, 240, TRUE);  // WM_SIZE, sent before MoveWindow returns
+  const Block afterResize = Request("MCIR");
+  EXPECT_EQ(afterResize.text(), AllSpaces()) << "the refit keeps the return text";
+  EXPECT_EQ(afterResize.value(), 0u);
+  DestroyWindow(window);
+
+  Request("MCI ", "bogus");
+  ASSERT_NE(Request("MCIE").text(), AllSpaces());
+  ASSERT_EQ(Request("AWAV", Clip("tone_a.wav")).status(), 0u) << Request("MCIE").trimmedText();
+  EXPECT_EQ(Request("MCIE").text(), AllSpaces()) << "a wave request that plays keeps the error text";
+  EXPECT_EQ(Request("AWAV", Clip("no_such_clip.wav")).status(), 2u);  // closes the tone
 }

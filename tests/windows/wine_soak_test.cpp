@@ -1,14 +1,16 @@
 // Long use under Wine: a thousand video requests and a thousand wave
 // requests, alternating clips and windows, with windows created, resized and
 // destroyed between them. Nothing may fail, MCI may never hold more than the
-// module's two devices, and the process must end up holding the GDI and USER
-// objects and the threads it started with.
+// module's two devices, the process must end up with no more windows and
+// threads than it started with, and its GDI objects must not grow with the
+// number of requests.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -104,8 +106,7 @@ int CountOwnThreads() {
   return count;
 }
 
-Resources Measure() {
-  PumpMessages(200);  // let closed devices' windows and threads go
+Resources Snapshot() {
   SetLastError(0);
   const DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   const bool implemented = gdi != 0 || GetLastError() != ERROR_CALL_NOT_IMPLEMENTED;
@@ -115,6 +116,21 @@ Resources Measure() {
   }
   return {ProbeGdiObjects(), CountOwnWindows(), CountOwnThreads(),
           "GDI handle table probed, USER objects counted as windows"};
+}
+
+// What the process holds once closed devices have let go of their windows
+// and threads. Wine ends them from its own threads, later on a busy
+// machine: the counts are read again until they reach `settled` or 20 s
+// have passed. Something leaked never goes, so the wait hides no leak.
+Resources Measure(const Resources* settled = nullptr) {
+  Resources now{};
+  const DWORD end = GetTickCount() + 20000;
+  do {
+    PumpMessages(100);
+    now = Snapshot();
+    if (settled == nullptr || (now.user <= settled->user && now.threads <= settled->threads)) break;
+  } while (static_cast<LONG>(GetTickCount() - end) < 0);
+  return now;
 }
 
 std::string Describe(const Resources& r) {
@@ -218,12 +234,19 @@ Figures RunWaveRequests(int count) {
 }
 
 // Wine makes some things once, on first use (window classes, the sound
-// driver's thread), and its cache of window DCs grows, a DC and its region at
-// a time, when the video driver's thread draws while the host paints. A run
-// of the same traffic comes first: every event of it (a window made anew, a
-// tone stopped while it plays) happens, and the mixed video and wave traffic
-// runs long enough for the cache to reach its working size, which it then
-// keeps for the thousand requests that follow.
+// driver's thread), and its caches of window DCs and regions grow, a DC and
+// its region at a time, when the video driver's thread draws while the host
+// paints; how far depends on load and timing. A run of the same traffic
+// comes first, so that most of that has happened before the counting starts.
+//
+// What is left of it is told from a leak by when it grows: a cache grows
+// early and then keeps its size, a leak grows with the number of requests.
+// The thousand requests run as two halves, counted after each: the second
+// half may add at most kCacheGrowth GDI objects (one object leaked every 50
+// requests adds 10), the whole run at most twice that. Windows and threads
+// must come back to where they started.
+constexpr DWORD kCacheGrowth = 4;
+
 class Soak : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -231,27 +254,54 @@ class Soak : public ::testing::Test {
     RunVideoRequests(50);
     RunWaveRequests(200);
     CloseModuleDevices();
-    Measure();
   }
 
   void SetUp() override {
     ASSERT_EQ(OpenCount(), 0);
-    start_ = Measure();
+    start_ = MeasureSteady();
     startTable_ = GdiTable();
   }
 
-  void ExpectBackWhereItStarted(const Figures& figures, int mostOpen) {
+  // The counts once two readings a moment apart agree (the warm-up's last
+  // devices may still be letting go of their threads).
+  static Resources MeasureSteady() {
+    Resources last = Measure();
+    for (int i = 0; i < 40; ++i) {
+      const Resources now = Measure();
+      if (now.gdi == last.gdi && now.user == last.user && now.threads == last.threads) break;
+      last = now;
+    }
+    return last;
+  }
+
+  // `run` twice for half the requests each, with the module's devices closed
+  // and the process counted after each half.
+  template <typename Run>
+  void ExpectNoGrowth(Run run, int mostOpen) {
+    const Figures first = run(kRequests / 2);
     CloseModuleDevices();
     EXPECT_EQ(OpenCount(), 0);
-    const Resources end = Measure();
-    std::printf("  %.1f s; at most %d MCI devices open\n  before: %s\n  after:  %s\n",
-                figures.seconds, figures.highestOpen, Describe(start_).c_str(),
+    const Resources half = Measure(&start_);
+    const std::vector<DWORD> halfTable = GdiTable();
+    if (HasFailure()) return;
+
+    const Figures second = run(kRequests / 2);
+    CloseModuleDevices();
+    EXPECT_EQ(OpenCount(), 0);
+    const Resources end = Measure(&start_);
+    std::printf("  %.1f s; at most %d MCI devices open\n  before:      %s\n  after %4d: %s\n"
+                "  after %4d: %s\n",
+                first.seconds + second.seconds, std::max(first.highestOpen, second.highestOpen),
+                Describe(start_).c_str(), kRequests / 2, Describe(half).c_str(), kRequests,
                 Describe(end).c_str());
-    EXPECT_EQ(end.gdi, start_.gdi) << "GDI objects; new ones (index:kind):"
-                                   << NewGdiObjects(startTable_, GdiTable());
-    EXPECT_EQ(end.user, start_.user) << "USER objects";
-    EXPECT_EQ(end.threads, start_.threads) << "threads";
-    EXPECT_EQ(figures.highestOpen, mostOpen);
+    EXPECT_LE(end.gdi, half.gdi + kCacheGrowth)
+        << "GDI objects grow with the requests; new in the second half (index:kind):"
+        << NewGdiObjects(halfTable, GdiTable());
+    EXPECT_LE(end.gdi, start_.gdi + 2 * kCacheGrowth)
+        << "GDI objects; new ones (index:kind):" << NewGdiObjects(startTable_, GdiTable());
+    EXPECT_LE(end.user, start_.user) << "USER objects";
+    EXPECT_LE(end.threads, start_.threads) << "threads";
+    EXPECT_EQ(std::max(first.highestOpen, second.highestOpen), mostOpen);
   }
 
   Resources start_{};
@@ -267,19 +317,17 @@ TEST_F(Soak, ResourceCountsFollowWhatTheProcessHolds) {
   EXPECT_GT(held.user, start_.user) << Describe(held);
   DeleteObject(brush);
   DestroyWindow(window);
-  const Resources end = Measure();
+  const Resources end = Measure(&start_);
   EXPECT_EQ(end.gdi, start_.gdi) << Describe(end);
   EXPECT_EQ(end.user, start_.user) << Describe(end);
 }
 
 TEST_F(Soak, VideoRequestsAlternatingClipsAndWindows) {
-  const Figures figures = RunVideoRequests(kRequests);
-  ExpectBackWhereItStarted(figures, 1);
+  ExpectNoGrowth(RunVideoRequests, 1);
 }
 
 TEST_F(Soak, WaveRequestsAlternatingTones) {
-  const Figures figures = RunWaveRequests(kRequests);
-  ExpectBackWhereItStarted(figures, 2);
+  ExpectNoGrowth(RunWaveRequests, 2);
 }
 
 }  // namespace

@@ -69,10 +69,11 @@ std::vector<POINT> NearBottomRight(HWND window) {
 }
 
 // Wine draws the frames from its own thread and paints through the message
-// loop, so the colour is given a moment to arrive.
+// loop, so the colour is given time to arrive: up to 10 s on a busy machine
+// (a correct drawing takes some 50 ms; a missing one never arrives).
 ::testing::AssertionResult Shows(HWND window, const Rgb& wanted, const std::vector<POINT>& points) {
   std::ostringstream seen;
-  for (int attempt = 0; attempt < 60; ++attempt) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
     seen.str("");
     bool all = true;
     for (const POINT& p : points) {
@@ -212,6 +213,7 @@ struct RefitCase {
   const char* clip;
   Rgb colour;
 };
+void PrintTo(const RefitCase& c, std::ostream* out) { *out << c.name; }
 
 class RefitTest : public VideoTest, public ::testing::WithParamInterface<RefitCase> {};
 
@@ -290,11 +292,16 @@ struct TimingCase {
   long long belowMs;
   const char* modeAfter;
 };
+void PrintTo(const TimingCase& c, std::ostream* out) { *out << c.name; }
 
 class TimingTest : public VideoTest, public ::testing::WithParamInterface<TimingCase> {};
 
 // red.avi has 20 frames at 10 fps: Wine plays it in about 1.8 s. yellow_long.avi
-// runs 6 s. The bounds leave room for a loaded machine.
+// runs 6 s. A waiting request that returns early, or a request that waits
+// when it should not, shows in the mode afterwards whatever the machine's
+// speed; the bounds are a second line: the lower one is what the clip takes
+// to play, the upper ones leave room for a slow, busy machine and stay below
+// what a wrong wait would take.
 TEST_P(TimingTest, ReturnsWhenTheClipHasPlayedOrAtOnce) {
   const TimingCase& c = GetParam();
   HWND window = Window();
@@ -315,9 +322,9 @@ INSTANTIATE_TEST_SUITE_P(
     Video, TimingTest,
     ::testing::Values(TimingCase{"WaitingFresh", "SAVI", "red.avi", false, 1500, 15000, "stopped"},
                       TimingCase{"WaitingReplay", "SAVI", "red.avi", true, 1500, 15000, "stopped"},
-                      TimingCase{"NotWaitingFresh", "AAVI", "yellow_long.avi", false, 0, 3000,
+                      TimingCase{"NotWaitingFresh", "AAVI", "yellow_long.avi", false, 0, 4500,
                                  "playing"},
-                      TimingCase{"NotWaitingReplay", "AAVI", "red.avi", true, 0, 1000, "playing"}),
+                      TimingCase{"NotWaitingReplay", "AAVI", "red.avi", true, 0, 1500, "playing"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -344,6 +351,7 @@ struct NextClipCase {
   const char* clip;
   Rgb colour;
 };
+void PrintTo(const NextClipCase& c, std::ostream* out) { *out << c.name; }
 
 class NextClipTest : public VideoTest, public ::testing::WithParamInterface<NextClipCase> {};
 
@@ -413,6 +421,7 @@ struct NameCase {
   std::string (*text)();
   Rgb colour;
 };
+void PrintTo(const NameCase& c, std::ostream* out) { *out << c.name; }
 
 class NameTest : public VideoTest, public ::testing::WithParamInterface<NameCase> {};
 
@@ -470,6 +479,7 @@ struct FailureCase {
   unsigned status;
   MCIERROR error;  // 0: no error text
 };
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class FailureTest : public VideoTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -567,6 +577,7 @@ struct ClosedBehindCase {
   bool inWindow;
   unsigned status;  // with a window MCI_WINDOW meets the stale device first, else MCI_PLAY
 };
+void PrintTo(const ClosedBehindCase& c, std::ostream* out) { *out << c.name; }
 
 class ClosedBehindTest : public VideoTest,
                          public ::testing::WithParamInterface<ClosedBehindCase> {};

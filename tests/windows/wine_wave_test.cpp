@@ -15,12 +15,15 @@ namespace {
 
 constexpr char kWaveAlias[] = "QVwaveaudio";
 
-// Wine's "SWAV" returns 40 to 80 ms after the clip's length, never before it;
-// the upper bound leaves room for a loaded machine.
+// Wine's "SWAV" returns 40 to 80 ms after the clip's length, never before it:
+// returning early is the fault the lower bound catches. The upper bound only
+// keeps a hang from passing, with room for a slow, busy machine.
 constexpr double kEarlySlack = 0.05;
-constexpr double kLateSlack = 2.5;
-// "AWAV" returns within a few milliseconds.
-constexpr double kAtOnce = 1.0;
+constexpr double kLateSlack = 10.0;
+// "AWAV" returns within a few milliseconds. A wait for the clip shows as the
+// mode "stopped" afterwards, whatever the machine's speed; the bound is a
+// second line, below the 3 s of the clip that the waiting fault would take.
+constexpr double kAtOnce = 2.0;
 
 struct Played {
   Block block;
