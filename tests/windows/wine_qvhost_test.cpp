@@ -320,15 +320,16 @@ bool IsRed(std::uint32_t colour) {
 }
 
 // The snapshot is the client area as shown: the red clip fills it, edges
-// and corners included, before and after a resize refits the video.
+// and corners included, before and after a resize refits the video. Wine
+// draws within some 50 ms; the waits leave room for a slow, busy machine.
 TEST(QvhostSnapshot, TheClipFillsTheClientArea) {
   const std::string path = WriteScript("snapshot.qvs",
                                        "@resize 200 150\n"
                                        "AAVI red.avi\n"
-                                       "@wait 400\n"
+                                       "@wait 1500\n"
                                        "@snapshot wide.bmp\n"
                                        "@resize 120 200\n"
-                                       "@wait 400\n"
+                                       "@wait 1500\n"
                                        "@snapshot tall.bmp\n");
   DeleteFileA((WorkFolder() + "wide.bmp").c_str());
   DeleteFileA((WorkFolder() + "tall.bmp").c_str());
