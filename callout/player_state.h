@@ -77,8 +77,11 @@ inline std::uint32_t ReturnCode() {
 }
 
 // A 32-bit window number, as the block and the window argument carry it.
+// A window handle's significant bits are its low 32; on 64-bit Windows the
+// handle is that number sign-extended, as LongToHandle makes it, and a number
+// is a handle's low 32 bits, as HandleToLong takes them.
 inline HWND WindowFromNumber(std::uint32_t number) {
-  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(number));
+  return reinterpret_cast<HWND>(static_cast<std::intptr_t>(static_cast<std::int32_t>(number)));
 }
 inline std::uint32_t NumberOf(HWND window) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));

@@ -16,7 +16,7 @@ BOOL GetMciErrorText(MCIERROR error, char* text, UINT size);
 MCIDEVICEID GetMciDeviceId(const char* alias);  // 0: no open device has that alias
 
 // user32
-WNDPROC SetWindowProc(HWND window, WNDPROC procedure);  // SetWindowLongA, GWL_WNDPROC
+WNDPROC SetWindowProc(HWND window, WNDPROC procedure);  // SetWindowLongPtrA, GWLP_WNDPROC
 LRESULT CallWindowProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
                             LPARAM lParam);
 LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

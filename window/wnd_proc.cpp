@@ -60,10 +60,12 @@ void CloseVideoWithWindow() {
   RestoreWindowProc();
 }
 
+// The answer of the procedure passed to goes back whole: on 64 bits an
+// LRESULT may be a pointer, which returnCode's 32 bits would cut.
 LRESULT PassOn(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  SetReturnCode(static_cast<std::uint32_t>(
-      platform::CallWindowProcedure(procedure, window, message, wParam, lParam)));
-  return Result();
+  const LRESULT result = platform::CallWindowProcedure(procedure, window, message, wParam, lParam);
+  SetReturnCode(static_cast<std::uint32_t>(result));
+  return result;
 }
 
 LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -110,9 +112,9 @@ using namespace qvp;
 extern "C" LRESULT CALLBACK QVP_wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   EnsureInitialised();
   if (!IsSubclassedWindow(window)) {
-    SetReturnCode(static_cast<std::uint32_t>(
-        platform::DefaultWindowProc(window, message, wParam, lParam)));
-    return Result();
+    const LRESULT result = platform::DefaultWindowProc(window, message, wParam, lParam);
+    SetReturnCode(static_cast<std::uint32_t>(result));
+    return result;
   }
   if (player.videoDeviceId == 0) return ServeOrphanedWindow(window, message, wParam, lParam);
   return ServeVideoWindow(window, message, wParam, lParam);
