@@ -30,9 +30,10 @@ class PeImage {
  public:
   explicit PeImage(HMODULE module) : base_(reinterpret_cast<const unsigned char*>(module)) {}
 
-  const IMAGE_NT_HEADERS32& headers() const {
+  // The headers of this program's own width: a host loads only a DLL of its own width.
+  const IMAGE_NT_HEADERS& headers() const {
     const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base_);
-    return *reinterpret_cast<const IMAGE_NT_HEADERS32*>(base_ + dos->e_lfanew);
+    return *reinterpret_cast<const IMAGE_NT_HEADERS*>(base_ + dos->e_lfanew);
   }
   const IMAGE_DATA_DIRECTORY& directory(int index) const {
     return headers().OptionalHeader.DataDirectory[index];
@@ -215,9 +216,14 @@ Block WithCode(const char code[4], const std::string& text = "", std::uint32_t v
 
 // ---- Exports and imports ----
 
-TEST(Dll, Is32BitDll) {
+// i686: PE32 for the I386 machine; x86-64: PE32+ for AMD64.
+TEST(Dll, IsADllForTheHostsOwnMachine) {
+  const bool wide = sizeof(void*) == 8;
   const PeImage image(LoadModule().handle);
-  EXPECT_EQ(image.headers().FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+  EXPECT_EQ(image.headers().FileHeader.Machine,
+            wide ? IMAGE_FILE_MACHINE_AMD64 : IMAGE_FILE_MACHINE_I386);
+  EXPECT_EQ(image.headers().OptionalHeader.Magic,
+            wide ? IMAGE_NT_OPTIONAL_HDR64_MAGIC : IMAGE_NT_OPTIONAL_HDR32_MAGIC);
   EXPECT_NE(image.headers().FileHeader.Characteristics & IMAGE_FILE_DLL, 0);
 }
 

@@ -130,7 +130,7 @@ HWND DisplayWindow() {
 // Windows and the module
 
 WNDPROC ProcedureOf(HWND window) {
-  return reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC));
+  return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
 }
 WNDPROC ModuleProc() { return LoadModule().windowProc; }
 WNDPROC OwnProc() { return TestWindowProc; }

@@ -297,7 +297,7 @@ TEST_F(WaveRequests, LeavesTheOpenVideoItsWindowAndSubclassButBlanksBothTexts) {
     HWND window = CreateTestWindow(160, 120);
     const Block video = Request("AAVI", Clip("red.avi"), window);
     ASSERT_EQ(video.status(), 0u) << c.name << ": the video did not play: " << Request("MCIE").trimmedText();
-    const WNDPROC procedure = reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC));
+    const WNDPROC procedure = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
     ASSERT_EQ(procedure, module.windowProc) << c.name;
     const MCIDEVICEID videoId = mciGetDeviceIDA("QVanimation");
     const std::string videoWindow = Ask("status QVanimation window handle");
@@ -314,7 +314,7 @@ TEST_F(WaveRequests, LeavesTheOpenVideoItsWindowAndSubclassButBlanksBothTexts) {
     EXPECT_EQ(Request("MCIE").text(), AllSpaces()) << c.name;
 
     EXPECT_TRUE(IsWindow(window)) << c.name;
-    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC)), module.windowProc) << c.name;
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC)), module.windowProc) << c.name;
     EXPECT_EQ(mciGetDeviceIDA("QVanimation"), videoId) << c.name;
     const std::string mode = Ask("status QVanimation mode");
     EXPECT_TRUE(mode == "playing" || mode == "stopped") << c.name << ": mode \"" << mode << "\"";
