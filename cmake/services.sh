@@ -20,6 +20,8 @@ stop_services() {
   # Runs from an EXIT trap under `set -e` too: nothing here may fail the script.
   if [ -n "${WINEPREFIX:-}" ] && command -v wineserver >/dev/null; then
     wineserver -k >/dev/null 2>&1 || true
+    # The 32-bit prefix of the Windows version matrix, when there is one.
+    if [ -d "$WINEPREFIX-win32" ]; then WINEPREFIX="$WINEPREFIX-win32" wineserver -k >/dev/null 2>&1 || true; fi
   fi
   if [ -n "$qvp_pulse_pid" ]; then kill "$qvp_pulse_pid" 2>/dev/null || true; wait "$qvp_pulse_pid" 2>/dev/null || true; fi
   if [ -n "$qvp_xvfb_pid" ]; then kill "$qvp_xvfb_pid" 2>/dev/null || true; wait "$qvp_xvfb_pid" 2>/dev/null || true; fi
@@ -66,17 +68,36 @@ PA
   export WINEPREFIX="${WINEPREFIX:-$qvp_services_root/build/wineprefix}"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
+  qvp_prepare_prefix ""
+  # The Windows version of the full suites is the prefix's default, whatever
+  # an interrupted run of another setting left.
+  qvp_set_windows_version ""
+}
+
+# Makes $WINEPREFIX once: a 64-bit (WoW64) prefix, or with "win32" a 32-bit
+# one. Its windows are unmanaged: with no window manager on the display,
+# Wine waits two seconds for one each time it hides or destroys a managed
+# top-level window.
+qvp_prepare_prefix() {  # [win32]
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    qvp_say "creating the Wine prefix $WINEPREFIX"
+    qvp_say "creating the Wine prefix $WINEPREFIX${1:+ ($1)}"
     mkdir -p "$(dirname "$WINEPREFIX")"
-    wineboot -i >/dev/null 2>&1
+    if [ -n "$1" ]; then WINEARCH=$1 wineboot -i >/dev/null 2>&1; else wineboot -i >/dev/null 2>&1; fi
     wineserver -w
   fi
-  # With no window manager on the display, Wine waits two seconds for one
-  # each time it hides or destroys a managed top-level window.
   if [ ! -f "$WINEPREFIX/.qvplayer-unmanaged" ]; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     wineserver -w
     touch "$WINEPREFIX/.qvplayer-unmanaged"
+  fi
+}
+
+# The Windows version Wine reports in $WINEPREFIX (win98, winxp, win7,
+# win10), or with "" the prefix's default.
+qvp_set_windows_version() {  # setting
+  if [ -n "$1" ]; then
+    wine reg add 'HKCU\Software\Wine' /v Version /d "$1" /f >/dev/null 2>&1
+  else
+    wine reg delete 'HKCU\Software\Wine' /v Version /f >/dev/null 2>&1 || true
   fi
 }
