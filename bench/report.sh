@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Runs both benchmarks and writes their figures as one table.
-#   report.sh NATIVE_BENCH WINE_BENCH_EXE REPORT.md
+# Runs the benchmarks and writes their figures as one table.
+#   report.sh NATIVE_BENCH WINE_BENCH_EXE WINE_BENCH64_EXE REPORT.md
 # NATIVE_BENCH is the Google Benchmark program of the native-release build,
-# WINE_BENCH_EXE the loop program of the windows build (run under Wine: the
-# caller starts the display and the sound sink). The table goes to standard
-# output and, with how it was measured, to REPORT.md.
+# WINE_BENCH_EXE and WINE_BENCH64_EXE the loop program of the windows and
+# windows64 builds (run under Wine: the caller starts the display and the
+# sound sink). The table goes to standard output and, with how it was
+# measured, to REPORT.md.
 set -euo pipefail
 native_bench=$1
 wine_bench=$2
-report=$3
+wine_bench64=$3
+report=$4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(dirname "$report")
 mkdir -p "$work"
@@ -19,6 +21,9 @@ printf 'bench: native figures (Google Benchmark, 5 repetitions, medians)\n' >&2
 printf 'bench: Wine figures (rounds of each side interleaved, medians)\n' >&2
 (cd "$(dirname "$wine_bench")" && "$here/../cmake/wine-run" "./$(basename "$wine_bench")") |
   tr -d '\r' >"$work/wine.tsv"
+printf 'bench: the same with the 64-bit DLL\n' >&2
+(cd "$(dirname "$wine_bench64")" && "$here/../cmake/wine-run" "./$(basename "$wine_bench64")") |
+  tr -d '\r' >"$work/wine64.tsv"
 
 declare -A native calls wine
 # name_median,iterations,real_time,cpu_time,time_unit,bytes_per_second,
@@ -32,9 +37,14 @@ while IFS=, read -r name _ real _ unit _ _ _ _ _ count; do
   native[${name%_median}]=$(awk -v t="$real" -v f="$factor" 'BEGIN { printf "%.3f", t * f }')
   calls[${name%_median}]=$(awk -v c="$count" 'BEGIN { printf "%d", c }')
 done <"$work/native.csv"
-while IFS=$'\t' read -r kind name value; do
-  [ "$kind" = wine ] && wine[$name]=$value
-done <"$work/wine.tsv"
+# wine[] holds the figures of one Wine run at a time.
+read_wine() {  # tsv
+  wine=()
+  while IFS=$'\t' read -r kind name value; do
+    [ "$kind" = wine ] && wine[$name]=$value
+  done <"$1"
+  return 0
+}
 
 # A time in ns, in the unit that reads best.
 duration() {
@@ -96,10 +106,23 @@ table() {
     "$(duration "${native[SimulatedPlatformCall]:-}")" '—' ''
 }
 
-table
+# The table with the 32-bit DLL's Wine figures, and beside them the 64-bit
+# DLL's: the same rows made from the other run, their Wine cells added.
+tables() {
+  local narrow wide
+  read_wine "$work/wine.tsv"
+  narrow=$(table)
+  read_wine "$work/wine64.tsv"
+  wide=$(table)
+  awk -F'|' -v OFS='|' 'NR == FNR { cell[FNR] = $4; next }
+    FNR == 1 { $4 = " Wine, 32-bit DLL "; cell[1] = " Wine, 64-bit DLL " }
+    { $4 = $4 "|" cell[FNR]; print }' <(printf '%s\n' "$wide") <(printf '%s\n' "$narrow")
+}
+
+tables
 {
   printf '# qvplayer benchmarks\n\n'
-  table
+  tables
   cat <<'EOF'
 
 Benchmarks, not tests: nothing fails on these figures.
@@ -109,7 +132,7 @@ Benchmarks, not tests: nothing fails on these figures.
   simulated platform, whose bookkeeping of each platform call (one simulated platform call, above)
   is part of every figure.
 - Wine: `bench/wine_bench.cpp`, the i686 DLL under Wine with the real winmm and user32, timed
-  with QueryPerformanceCounter. The two sides of each comparison run in alternating rounds (which
+  with QueryPerformanceCounter; the same program built for x86-64 times the 64-bit DLL. The two sides of each comparison run in alternating rounds (which
   side goes first alternates too); each figure is the median of its rounds. "MCI " sends
   `status <alias> length` for an open wave device through the module and straight to
   mciSendStringA, 41 rounds of 400 calls each. "AAVI" (160 x 120 window) and "AWAV" replay the open

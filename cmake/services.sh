@@ -68,7 +68,7 @@ PA
   export WINEPREFIX="${WINEPREFIX:-$qvp_services_root/build/wineprefix}"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  qvp_prepare_prefix ""
+  qvp_prepare_prefix "" || return 1
   # The Windows version of the full suites is the prefix's default, whatever
   # an interrupted run of another setting left.
   qvp_set_windows_version ""
@@ -79,6 +79,18 @@ PA
 # Wine waits two seconds for one each time it hides or destroys a managed
 # top-level window.
 qvp_prepare_prefix() {  # [win32]
+  # A prefix made before wine64 was installed is 32-bit only, and the
+  # 64-bit programs cannot run in it.
+  if [ -z "$1" ] && [ -f "$WINEPREFIX/system.reg" ] && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ]; then
+    case $WINEPREFIX in
+      "$qvp_services_root"/build/*)
+        qvp_say "$WINEPREFIX is a 32-bit prefix; making it afresh as a 64-bit one"
+        rm -rf "$WINEPREFIX" ;;
+      *)
+        qvp_say "$WINEPREFIX is a 32-bit prefix: the 64-bit programs need one made while wine64 is installed"
+        return 1 ;;
+    esac
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     qvp_say "creating the Wine prefix $WINEPREFIX${1:+ ($1)}"
     mkdir -p "$(dirname "$WINEPREFIX")"
