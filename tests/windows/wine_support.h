@@ -52,7 +52,9 @@ LRESULT CALLBACK TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
 // Messages of a kind that reached TestWindowProc, and the result it gives.
 int OwnProcMessages(UINT message);
 void ResetOwnProcMessages();
-constexpr LRESULT kOwnProcResult = 0x5151;
+// On 64 bits the answer needs all 64, as a pointer would: one cut to 32 shows.
+constexpr LRESULT kOwnProcResult =
+    static_cast<LRESULT>(sizeof(LRESULT) == 8 ? 0x00007FF600005151ull : 0x5151u);
 constexpr UINT kProbeMessage = WM_USER + 7;  // answered with kOwnProcResult
 
 // Dispatches messages for `milliseconds`.
