@@ -13,7 +13,9 @@
  *                                 "MCIR" / "MCIE"
  *
  * The optional third argument points to a 4-byte big-endian window handle
- * that takes the place of `value` as the request's window.
+ * that takes the place of `value` as the request's window. Window handles are
+ * 32 bits here for 32- and 64-bit hosts alike: a 64-bit host passes a
+ * handle's low 32 bits (HandleToULong), all that its value holds.
  * The value the entry returns carries no outcome: read the status.
  */
 #ifndef QVPLAYER_H
