@@ -21,7 +21,7 @@ constexpr MCIERROR kNoWindow = 346;
 
 constexpr UINT kOpen = 0x0803, kClose = 0x0804, kPlay = 0x0806, kWindow = 0x0841, kPut = 0x0842,
                kUpdate = 0x0854;
-constexpr UINT kWmDestroy = 0x0002, kWmSize = 0x0005;
+constexpr UINT kWmDestroy = 0x0002, kWmSize = 0x0005, kWmNcDestroy = 0x0082;
 
 constexpr std::size_t kLogCapacity = 4096;
 constexpr std::size_t kMaxWindows = 256;
@@ -437,7 +437,9 @@ void ResizeWindow(HWND handle, int width, int height) {
 void DestroyWindow(HWND handle) {
   Window* window = Resolve(handle);
   if (window == nullptr) return;
+  // As user32 does: WM_DESTROY, then WM_NCDESTROY, the window's last message.
   SendMessage(handle, kWmDestroy);
+  SendMessage(handle, kWmNcDestroy);
   window->live = false;
 }
 

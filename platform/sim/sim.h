@@ -104,7 +104,7 @@ HWND CreateWindowWithHandle(std::uint32_t handle, int width, int height,
 // (also when `window` is the 16-bit number).
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 void ResizeWindow(HWND window, int width, int height);  // new client area, then WM_SIZE
-void DestroyWindow(HWND window);  // WM_DESTROY through its procedure, then gone
+void DestroyWindow(HWND window);  // WM_DESTROY, WM_NCDESTROY through its procedure, then gone
 bool WindowExists(HWND window);
 WNDPROC WindowProc(HWND window);
 // Messages that found no procedure to run: CallWindowProcedure with a null

@@ -23,6 +23,8 @@ constexpr UINT kWmDestroy = 0x0002;
 constexpr UINT kWmMove = 0x0003;
 constexpr UINT kWmSize = 0x0005;
 constexpr UINT kWmPaint = 0x000F;
+constexpr UINT kWmClose = 0x0010;
+constexpr UINT kWmNcDestroy = 0x0082;
 constexpr UINT kWmUser = 0x0400;
 
 // MCI errors the tests inject (MCI's own numbers).

@@ -419,7 +419,10 @@ TEST_F(WindowProcTest, DestroyArrivingWhileSaviPlays) {
   const Block block = Request("SAVI", "clip.avi", w1);
 
   EXPECT_EQ(block.status(), 0u);
-  EXPECT_EQ(Trace(), "upper window rect put play close setproc pass host setproc");
+  // WM_DESTROY gives the window its own procedure back, so WM_NCDESTROY goes
+  // straight to it.
+  EXPECT_EQ(Trace(), "upper window rect put play close setproc pass host host setproc");
+  EXPECT_EQ(Made(Api::HostWindowProc).message, kWmNcDestroy);
   EXPECT_EQ(player.videoDeviceId, 0u);
   EXPECT_EQ(player.subclassedWindow, nullptr);
   EXPECT_EQ(player.previousWndProc, nullptr);
