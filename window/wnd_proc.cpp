@@ -12,6 +12,11 @@ namespace {
 constexpr UINT kWmDestroy = 0x0002;
 constexpr UINT kWmSize = 0x0005;
 constexpr UINT kWmPaint = 0x000F;
+// The window's last message. WM_DESTROY gives the window its own procedure
+// back, so QVP_wndProc sees it only when the host's WM_DESTROY handler played
+// a clip in the window again; that clip and that subclass end with the window
+// all the same.
+constexpr UINT kWmNcDestroy = 0x0082;
 
 // Whether `window`, as Windows passes it, is the subclassed window. A host
 // may have named that window by its low 16 bits (upper bits 0 or 0xFFFF),
@@ -54,7 +59,7 @@ void RepaintVideo(HWND window) {
 }
 
 // The window is going: the clip closes with it and the window gets its own
-// procedure back before that procedure sees WM_DESTROY.
+// procedure back before that procedure sees the message.
 void CloseVideoWithWindow() {
   player.lastMciError = CloseClip(&player.videoDeviceId, kVideoAlias);
   RestoreWindowProc();
@@ -81,6 +86,7 @@ LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam
       RepaintVideo(window);
       break;
     case kWmDestroy:
+    case kWmNcDestroy:
       CloseVideoWithWindow();
       break;
     default:
@@ -97,10 +103,10 @@ LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 // The subclassed window after a failed request closed its clip: no video
-// work, but the window keeps working, and WM_DESTROY ends the subclass.
+// work, but the window keeps working, and its end ends the subclass.
 LRESULT ServeOrphanedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const WNDPROC previous = player.previousWndProc;
-  if (message == kWmDestroy) RemoveWindowProc();
+  if (message == kWmDestroy || message == kWmNcDestroy) RemoveWindowProc();
   return PassOn(previous, window, message, wParam, lParam);
 }
 

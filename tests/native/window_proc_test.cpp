@@ -457,4 +457,99 @@ TEST_F(WindowProcTest, RequestFromThePreviousProcedureThatOrphansTheWindow) {
   EXPECT_EQ(Made(Api::HostWindowProc, kWmDestroy).procedure, &sim::HostWndProc);
 }
 
+
+// --- A request from the window's own WM_DESTROY handler ----------------------
+
+enum class Named { Full, Low16, Low16HighOnes, None };
+
+struct DestroyHandlerCase {
+  const char* name;
+  const char* code;  // the request the host makes in its WM_DESTROY handler; null: none
+  Named window;      // how that request names the window being destroyed
+  bool replayFails;  // and then asks again for the same clip, whose play fails
+  const char* trace;  // DestroyWindow, message by message
+  const char* openAfter;  // the alias open once the window is gone, or null
+};
+
+std::ostream& operator<<(std::ostream& out, const DestroyHandlerCase& c) { return out << c.name; }
+
+class RequestFromTheDestroyHandler : public WindowProcTest,
+                                     public ::testing::WithParamInterface<DestroyHandlerCase> {
+ protected:
+  HWND NameOfW1() const {
+    const std::uint32_t low = Number(w1) & 0xFFFFu;
+    switch (GetParam().window) {
+      case Named::Full: return w1;
+      case Named::Low16: return qvp::WindowFromNumber(low);
+      case Named::Low16HighOnes: return qvp::WindowFromNumber(0xFFFF0000u | low);
+      case Named::None: break;
+    }
+    return nullptr;
+  }
+};
+
+// The window's WM_DESTROY handler plays a clip for the window itself, after
+// the module's procedure has closed the clip and given the window its own
+// procedure back. WM_NCDESTROY, its last message, must end what that request
+// began: nothing may stay open in, or subclassed on, a window that is gone.
+TEST_P(RequestFromTheDestroyHandler, LeavesNothingInTheDeadWindow) {
+  const DestroyHandlerCase& c = GetParam();
+  unsigned status = 0;
+  if (c.code != nullptr) {
+    sim::During(Api::HostWindowProc, kWmDestroy, [&] {
+      const std::string clip = std::string(c.code) == "AWAV" ? "closing.wav" : "closing.avi";
+      status = Request(c.code, clip, NameOfW1()).status();
+      if (c.replayFails) {
+        sim::FailNext(Api::SendMciCommand, kMciPlay, kCannotPlay);
+        status = Request(c.code, clip, NameOfW1()).status();
+      }
+    });
+  }
+  sim::DestroyWindow(w1);
+
+  EXPECT_EQ(status, c.replayFails ? 3u : 0u);
+  EXPECT_EQ(Trace(), c.trace);
+  EXPECT_EQ(Made(Api::HostWindowProc, kWmNcDestroy).procedure, &sim::HostWndProc)
+      << "the window's own procedure again when its last message arrives";
+  EXPECT_EQ(player.subclassedWindow, nullptr);
+  if (player.videoDeviceId == 0) {  // a clip in a pop-up keeps it, as from any message
+    EXPECT_EQ(player.previousWndProc, nullptr);
+  }
+  for (const char* alias : {"QVanimation", "QVwaveaudio"}) {
+    const bool open = c.openAfter != nullptr && std::string(c.openAfter) == alias;
+    EXPECT_EQ(sim::FindAlias(alias) != nullptr, open) << alias;
+  }
+
+  ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
+  EXPECT_EQ(player.subclassedWindow, w2);
+  EXPECT_EQ(DeviceOf(player.videoDeviceId).window, Low16(w2));
+}
+
+constexpr char kAaviInDestroy[] =
+    "close setproc pass host upper open window rect put play setproc close setproc pass host";
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RequestFromTheDestroyHandler,
+    ::testing::Values(
+        // The ordinary path: QVP_wndProc never sees WM_NCDESTROY.
+        DestroyHandlerCase{"None", nullptr, Named::Full, false, "close setproc pass host host",
+                           nullptr},
+        DestroyHandlerCase{"Aavi", "AAVI", Named::Full, false, kAaviInDestroy, nullptr},
+        DestroyHandlerCase{"Savi", "SAVI", Named::Full, false, kAaviInDestroy, nullptr},
+        DestroyHandlerCase{"AaviByLow16Bits", "AAVI", Named::Low16, false, kAaviInDestroy,
+                           nullptr},
+        DestroyHandlerCase{"AaviByLow16BitsHighOnes", "AAVI", Named::Low16HighOnes, false,
+                           kAaviInDestroy, nullptr},
+        // The window is orphaned when WM_NCDESTROY comes: no clip to close.
+        DestroyHandlerCase{"AaviWhoseReplayFails", "AAVI", Named::Full, true,
+                           "close setproc pass host upper open window rect put play setproc "
+                           "upper window rect put play close errortext setproc pass host",
+                           nullptr},
+        // Neither needs the window: the clip plays on once it is gone.
+        DestroyHandlerCase{"AaviInAPopUp", "AAVI", Named::None, false,
+                           "close setproc pass host upper open play host", "QVanimation"},
+        DestroyHandlerCase{"Awav", "AWAV", Named::Full, false,
+                           "close setproc pass host upper open play host", "QVwaveaudio"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
