@@ -131,15 +131,6 @@ struct Harness {
 
 Harness* harness = nullptr;
 
-// Requests a host makes from its own window procedure, which QVP_wndProc
-// passes messages on to, also while a request of the module waits in MCI.
-// Open faults: the nested request shares the module's records with the one
-// it is nested in, which then takes the nested open's device id for its own
-// or forgets a device the nested request opened; a request from a
-// WM_DESTROY handler subclasses the window being destroyed.
-// QVP_FUZZ_NESTED_REQUESTS=1 makes them (fuzz_regression_test's
-// RequestFromTheHosts... tests keep the cases).
-bool nestRequests = false;
 // QVP_FUZZ_TRACE=1 prints each step, for reading a reproducer; =2 also the
 // calls of each step.
 bool trace = false;
@@ -647,10 +638,7 @@ void ScheduleNested(Input& in) {
       {sim::Api::SendMciCommand, kMciClose},  {sim::Api::SendMciCommand, kMciPut},
       {sim::Api::SendMciCommand, kMciUpdate}, {sim::Api::BeginWindowPaint, sim::kAnyMessage},
   };
-  std::vector<Target> targets(kDuringTargets, kDuringTargets + 4);
-  if (nestRequests) targets.push_back(kDuringTargets[4]);
-  targets.insert(targets.end(), kDuringTargets + 5, kDuringTargets + 9);
-  Target target = targets[in.Pick(static_cast<std::uint32_t>(targets.size()))];
+  Target target = kDuringTargets[in.Pick(sizeof kDuringTargets / sizeof *kDuringTargets)];
   // The action's operands are decoded now, from bytes of its own.
   std::vector<std::uint8_t> operands(24);
   const std::uint8_t kind = in.Byte();
@@ -743,11 +731,6 @@ void Step(Input& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  auto enabled = [](const char* name) {
-    const char* setting = std::getenv(name);
-    return setting != nullptr && std::strcmp(setting, "1") == 0;
-  };
-  nestRequests = enabled("QVP_FUZZ_NESTED_REQUESTS");
   const char* tracing = std::getenv("QVP_FUZZ_TRACE");
   trace = tracing != nullptr && (std::strcmp(tracing, "1") == 0 || std::strcmp(tracing, "2") == 0);
   traceCalls = tracing != nullptr && std::strcmp(tracing, "2") == 0;

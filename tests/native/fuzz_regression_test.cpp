@@ -159,4 +159,23 @@ TEST_F(FuzzRegression, RequestFromTheHostsProcedureLeavesNoDeviceUnrecorded) {
   }
 }
 
+// crashes/nested-request-in-destroy. The host's WM_DESTROY handler plays a
+// clip in the window being destroyed, which the module had not subclassed
+// before; the window's last message must take the clip and the subclass
+// with it.
+TEST_F(FuzzRegression, RequestFromTheDestroyHandlerLeavesNothingInTheDeadWindow) {
+  CompleteSetUp();
+  const HWND window = sim::CreateWindow(64, 48);
+  unsigned status = 0;
+  sim::During(sim::Api::HostWindowProc, kWmDestroy,
+              [this, window, &status] { status = Request("AAVI", "red.avi", window).status(); });
+  sim::DestroyWindow(window);
+
+  EXPECT_EQ(status, 0u);
+  EXPECT_EQ(sim::FindAlias("QVanimation"), nullptr) << "the clip outlived its window";
+  EXPECT_EQ(qvp::player.videoDeviceId, 0u);
+  EXPECT_EQ(qvp::player.subclassedWindow, nullptr) << "a dead window is still subclassed";
+  EXPECT_EQ(qvp::player.previousWndProc, nullptr);
+}
+
 }  // namespace
