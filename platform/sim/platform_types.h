@@ -75,3 +75,10 @@ struct MCI_DGV_UPDATE_PARMS {
   RECT rc;
   HDC hDC;
 };
+
+struct MCI_DGV_STATUS_PARMS {
+  DWORD_PTR dwCallback;
+  DWORD_PTR dwReturn;
+  DWORD dwItem;
+  DWORD dwTrack;
+};

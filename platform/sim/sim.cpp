@@ -19,19 +19,24 @@ constexpr MCIERROR kFileNotFound = 275;
 constexpr MCIERROR kDuplicateAlias = 289;
 constexpr MCIERROR kNoWindow = 346;
 
-constexpr UINT kOpen = 0x0803, kClose = 0x0804, kPlay = 0x0806, kWindow = 0x0841, kPut = 0x0842,
-               kUpdate = 0x0854;
-constexpr UINT kWmDestroy = 0x0002, kWmSize = 0x0005, kWmNcDestroy = 0x0082;
+constexpr UINT kOpen = 0x0803, kClose = 0x0804, kPlay = 0x0806, kStatus = 0x0814,
+               kWindow = 0x0841, kPut = 0x0842, kUpdate = 0x0854;
+constexpr DWORD kStatusItem = 0x00000100, kStatusHwnd = 0x00004001;
+constexpr UINT kWmDestroy = 0x0002, kWmSize = 0x0005, kWmClose = 0x0010, kWmNcDestroy = 0x0082;
+
+// Handles' upper bits: the tests' windows, and the pop-ups video devices make.
+constexpr std::uint32_t kHostWindowBits = 0x00A50000u, kPopUpBits = 0x00D10000u;
 
 constexpr std::size_t kLogCapacity = 4096;
-constexpr std::size_t kMaxWindows = 256;
 constexpr std::size_t kMaxDevices = 256;
+constexpr std::size_t kMaxWindows = 256 + kMaxDevices;  // a pop-up for each device
 constexpr std::size_t kMaxFailures = 16;
 constexpr std::size_t kMaxActions = 8;
 
 struct Window {
   std::uint32_t handle;
   bool live;
+  bool destroying;
   WNDPROC procedure;
   RECT client;
 };
@@ -61,6 +66,7 @@ struct Machine {
   Action actions[kMaxActions];
   StringHandler stringHandler;
   int nullProcedureCalls;
+  int unloadedDriverCalls;
   LRESULT defaultWindowProcResult;
   std::uint32_t osQueryResult;
   std::uint8_t osType;
@@ -156,6 +162,33 @@ Device* OpenAlias(const char* alias) {
 
 bool IsVideo(const Device& device) { return strcasecmp(device.type, "AVIVideo") == 0; }
 
+// A new window handle with the given upper bits; the low 16 bits count the
+// windows made, so that no two windows share them.
+std::uint32_t NewHandle(std::uint32_t upperBits) {
+  return upperBits | static_cast<std::uint32_t>(0x0100 + 4 * machine.windowCount);
+}
+
+// A device's own window, by its full handle.
+Device* DeviceOfPopUp(HWND window) {
+  for (std::size_t i = 0; i < machine.deviceCount; ++i) {
+    if (machine.devices[i].popUp == window) return &machine.devices[i];
+  }
+  return nullptr;
+}
+
+// The close, however it is asked for: the device destroys its pop-up while
+// the driver is still there, then MCI lets the driver go.
+void Close(Device& device) {
+  if (device.closing) {  // a close sent while the pop-up is destroyed
+    device.open = false;
+    return;
+  }
+  device.closing = true;
+  if (device.popUp != nullptr) DestroyWindow(device.popUp);
+  device.closing = false;
+  device.open = false;
+}
+
 MCIERROR Open(MCI_DGV_OPEN_PARMS* parms) {
   char type[17], element[kNameBytes + 1], alias[17];
   CopyText(type, sizeof type, parms->lpstrDeviceType);
@@ -178,6 +211,9 @@ MCIERROR Open(MCI_DGV_OPEN_PARMS* parms) {
   std::memcpy(device.type, type, sizeof type);
   std::memcpy(device.element, element, sizeof element);
   std::memcpy(device.alias, alias, sizeof alias);
+  if (IsVideo(device)) {
+    device.popUp = CreateWindowWithHandle(NewHandle(kPopUpBits), 64, 48, DriverWndProc);
+  }
   parms->wDeviceID = device.id;
   return 0;
 }
@@ -188,9 +224,10 @@ MCIERROR Command(MCIDEVICEID id, UINT command, DWORD_PTR flags, void* parms) {
   if (device == nullptr) return kInvalidDeviceId;
   switch (command) {
     case kClose:
-      device->open = false;
+      Close(*device);
       return 0;
     case kPlay:
+      if (device->lostPopUp) return kFileNotFound;
       ++device->plays;
       device->lastPlayFlags = flags;
       return 0;
@@ -209,6 +246,15 @@ MCIERROR Command(MCIDEVICEID id, UINT command, DWORD_PTR flags, void* parms) {
       if (!IsVideo(*device)) return kUnsupportedFunction;
       ++device->updates;
       return 0;
+    case kStatus: {
+      auto* status = static_cast<MCI_DGV_STATUS_PARMS*>(parms);
+      if ((flags & kStatusItem) == 0 || status->dwItem != kStatusHwnd || !IsVideo(*device)) {
+        return kUnsupportedFunction;
+      }
+      const HWND shown = device->window != nullptr ? device->window : device->popUp;
+      status->dwReturn = reinterpret_cast<DWORD_PTR>(shown);
+      return 0;
+    }
     default:
       return 0;
   }
@@ -238,6 +284,9 @@ void KeepRecord(Call& call, UINT command, void* parms) {
       call.window = static_cast<MCI_DGV_WINDOW_PARMS*>(parms)->hWnd;
       call.cmdShow = static_cast<MCI_DGV_WINDOW_PARMS*>(parms)->nCmdShow;
       break;
+    case kStatus:
+      call.item = static_cast<MCI_DGV_STATUS_PARMS*>(parms)->dwItem;
+      break;
     case kPut:
       call.rect = static_cast<MCI_DGV_PUT_PARMS*>(parms)->rc;
       break;
@@ -255,7 +304,7 @@ MCIERROR DefaultStringHandler(const char* command, char* returnText, UINT size, 
   if (strncasecmp(command, "close ", 6) == 0) {
     Device* device = OpenAlias(command + 6);
     if (device == nullptr) return kInvalidDeviceName;
-    device->open = false;
+    Close(*device);
   }
   return 0;
 }
@@ -339,6 +388,7 @@ void Reset() {
   for (Action& action : machine.actions) action = Action{};
   machine.stringHandler = DefaultStringHandler;
   machine.nullProcedureCalls = 0;
+  machine.unloadedDriverCalls = 0;
   machine.defaultWindowProcResult = 0;
   machine.osQueryResult = 0;
   machine.osType = qvp::host::kOsWindowsNtFamily;
@@ -398,6 +448,7 @@ HWND CreateWindowWithHandle(std::uint32_t handle, int width, int height, WNDPROC
     }
   }
   Window& window = machine.windows[machine.windowCount];
+  window = Window{};
   window.handle = handle;
   window.live = true;
   window.procedure = procedure;
@@ -409,9 +460,7 @@ HWND CreateWindowWithHandle(std::uint32_t handle, int width, int height, WNDPROC
 HWND CreateWindow(int width, int height, WNDPROC procedure) {
   EnsureReady();
   // Upper bits set, so that a window cut to 16 bits differs from its handle.
-  return CreateWindowWithHandle(
-      0x00A50000u | static_cast<std::uint32_t>(0x0100 + 4 * machine.windowCount), width, height,
-      procedure);
+  return CreateWindowWithHandle(NewHandle(kHostWindowBits), width, height, procedure);
 }
 
 LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -437,10 +486,13 @@ void ResizeWindow(HWND handle, int width, int height) {
 void DestroyWindow(HWND handle) {
   Window* window = Resolve(handle);
   if (window == nullptr) return;
+  if (window->destroying) return;  // asked again while it is being destroyed
+  window->destroying = true;
   // As user32 does: WM_DESTROY, then WM_NCDESTROY, the window's last message.
   SendMessage(handle, kWmDestroy);
   SendMessage(handle, kWmNcDestroy);
   window->live = false;
+  window->destroying = false;
 }
 
 bool WindowExists(HWND handle) { return Resolve(handle) != nullptr; }
@@ -451,6 +503,19 @@ WNDPROC WindowProc(HWND handle) {
 }
 
 int NullProcedureCalls() { return machine.nullProcedureCalls; }
+
+LRESULT DriverWndProc(HWND window, UINT message, WPARAM, LPARAM) {
+  Device* device = DeviceOfPopUp(window);
+  if (device == nullptr || !device->open) {
+    ++machine.unloadedDriverCalls;
+    return 0;
+  }
+  if (message == kWmClose) DestroyWindow(window);
+  if (message == kWmDestroy && !device->closing) device->lostPopUp = true;
+  return 0;
+}
+
+int UnloadedDriverCalls() { return machine.unloadedDriverCalls; }
 
 void SetDefaultWindowProcResult(LRESULT result) {
   EnsureReady();
@@ -485,7 +550,7 @@ int OpenDeviceCount() {
 
 void CloseBehindBack(const char* alias) {
   EnsureReady();
-  if (Device* device = OpenAlias(alias)) device->open = false;
+  if (Device* device = OpenAlias(alias)) Close(*device);
 }
 
 void SetStringHandler(StringHandler handler) {

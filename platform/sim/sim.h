@@ -62,12 +62,13 @@ struct Call {
   char deviceType[16];
   char alias[16];
   // MCI_OPEN: wDeviceID and hWndParent as handed in. MCI_PLAY: dwFrom, dwTo.
-  // MCI_WINDOW: nCmdShow.
+  // MCI_WINDOW: nCmdShow. MCI_STATUS: dwItem.
   MCIDEVICEID openedId;
   HWND parent;
   DWORD from;
   DWORD to;
   UINT cmdShow;
+  DWORD item;
 };
 
 std::size_t CallCount();
@@ -110,19 +111,35 @@ WNDPROC WindowProc(HWND window);
 // Messages that found no procedure to run: CallWindowProcedure with a null
 // one, or SendMessage to a live window whose procedure was set to null.
 int NullProcedureCalls();
+
+// The procedure of the window a video device makes itself at its open (its
+// pop-up), which lives in the video driver. On WM_CLOSE it destroys the
+// window and the device stays open without one, as Windows' driver does.
+LRESULT DriverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Messages that reached DriverWndProc after its device had closed: on
+// Windows MCI has unloaded the driver by then, and the process crashes.
+int UnloadedDriverCalls();
 // What DefaultWindowProc answers; 0 after Reset.
 void SetDefaultWindowProcResult(LRESULT result);
 
 // MCI devices. Ids count up from 1 and are not reused, unless
 // SetDeviceIdReuse(true): then, as MCI does, an open takes the lowest id that
 // no open device holds, so a closed device's id goes to the next device.
+// A video device makes its own window at the open, a pop-up with
+// DriverWndProc, and shows the video there until MCI_WINDOW names another;
+// MCI_STATUS with MCI_DGV_STATUS_HWND answers the window it shows in. A
+// close destroys the pop-up. A device whose pop-up went while it was open
+// fails every play (Windows' driver answers 275 then).
 struct Device {
   MCIDEVICEID id;
   bool open;
   char type[17];
   char element[kNameBytes + 1];
   char alias[17];
-  HWND window;  // as MCI_WINDOW gave it
+  HWND popUp;   // video only
+  bool closing;
+  bool lostPopUp;
+  HWND window;  // as MCI_WINDOW gave it; null: the pop-up
   RECT destination;
   int plays;
   DWORD_PTR lastPlayFlags;
@@ -132,7 +149,7 @@ void SetDeviceIdReuse(bool reuse);
 const Device* FindDevice(MCIDEVICEID id);  // the open one, else the last that had the id
 const Device* FindAlias(const char* alias);  // open devices only
 int OpenDeviceCount();
-void CloseBehindBack(const char* alias);
+void CloseBehindBack(const char* alias);  // a close the module does not make
 
 // Answers command strings; by default "close <alias>" closes that device
 // and any other command is accepted with an empty return text.
