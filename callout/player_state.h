@@ -41,6 +41,9 @@ struct PlayerState {
   HWND subclassedWindow;
   WNDPROC previousWndProc;
   WNDPROC ownWndProc;
+  // The pop-up MCI made for the open video clip when it was opened with
+  // window 0; null when it was opened into a caller's window.
+  HWND videoPopUpWindow;
 
   // MCI records, one of each, reused by every request.
   MCI_DGV_UPDATE_PARMS updateParms;
@@ -49,6 +52,7 @@ struct PlayerState {
   MCI_PLAY_PARMS playParms;
   MCI_DGV_PUT_PARMS putParms;
   MCI_DGV_WINDOW_PARMS windowParms;
+  MCI_DGV_STATUS_PARMS statusParms;
   char openAlias[kShortTextSize];
   char openDeviceType[kShortTextSize];
   PAINTSTRUCT paintInfo;

@@ -8,6 +8,7 @@
 #include "mci_codes.h"
 #include "mci_device.h"
 #include "window/subclass.h"
+#include "window/window_name.h"
 
 namespace qvp {
 namespace {
@@ -50,6 +51,16 @@ bool PutVideoInWindow(CalloutBlock block, HWND window) {
   return true;
 }
 
+// The window the open clip shows in, as MCI answers it; null when MCI does
+// not answer. Its result is kept nowhere: a lookup, like the alias's.
+HWND AskDisplayWindow() {
+  player.statusParms = MCI_DGV_STATUS_PARMS{};
+  player.statusParms.dwItem = kMciDgvStatusHwnd;
+  const MCIERROR error = SendToClip(player.videoDeviceId, kVideoAlias, kMciStatus, kStatusFlags,
+                                    &player.statusParms);
+  return error == 0 ? reinterpret_cast<HWND>(player.statusParms.dwReturn) : nullptr;
+}
+
 }  // namespace
 
 void PlayVideo(CalloutBlock block) {
@@ -62,7 +73,15 @@ void PlayVideo(CalloutBlock block) {
 
   // The request's window, kept here: a request made from a window procedure
   // while this one waits in MCI settles targetWindow anew.
-  HWND const window = player.targetWindow;
+  HWND window = player.targetWindow;
+
+  // The open clip's pop-up belongs to the video driver, which MCI unloads
+  // with the clip: subclassed, it would take the host down when the clip
+  // closes. A request that names it is taken as one with window 0, before
+  // another clip closes this one and the next window made may get its handle.
+  if (player.videoDeviceId != 0 && NamesWindow(window, player.videoPopUpWindow)) {
+    window = nullptr;
+  }
 
   // Another clip (an empty name included) closes the open one, and a window
   // other than this request's gives up the subclass.
@@ -85,6 +104,9 @@ void PlayVideo(CalloutBlock block) {
   if (player.videoDeviceId == 0) {
     player.lastMciError = OpenPreparedClip(openFlags, &player.videoDeviceId, kVideoAlias);
     if (player.lastMciError != 0) return FailRequest(block, kStatusVideoFailed);
+    // Asked now: once the video is moved to a caller's window MCI answers
+    // that window, while the pop-up lives on, hidden, for the host to name.
+    player.videoPopUpWindow = window == nullptr ? AskDisplayWindow() : nullptr;
   }
 
   if (window != nullptr && !PutVideoInWindow(block, window)) return;

@@ -5,6 +5,7 @@
 #include "media/mci_codes.h"
 #include "media/mci_device.h"
 #include "subclass.h"
+#include "window_name.h"
 
 namespace qvp {
 namespace {
@@ -19,16 +20,9 @@ constexpr UINT kWmPaint = 0x000F;
 constexpr UINT kWmNcDestroy = 0x0082;
 
 // Whether `window`, as Windows passes it, is the subclassed window. A host
-// may have named that window by its low 16 bits (upper bits 0 or 0xFFFF),
-// which user32 accepts for the full handle it then passes here.
-bool IsSubclassedWindow(HWND window) {
-  const std::uint32_t given = NumberOf(window);
-  const std::uint32_t kept = NumberOf(player.subclassedWindow);
-  if (given == 0 || kept == 0) return false;
-  if (given == kept) return true;
-  const std::uint32_t keptHigh = kept >> 16;
-  return (keptHigh == 0 || keptHigh == 0xFFFF) && (given & 0xFFFF) == (kept & 0xFFFF);
-}
+// may have named that window by its low 16 bits, which user32 accepts for
+// the full handle it then passes here.
+bool IsSubclassedWindow(HWND window) { return NamesWindow(player.subclassedWindow, window); }
 
 LRESULT Result() { return static_cast<LRESULT>(static_cast<std::int32_t>(ReturnCode())); }
 

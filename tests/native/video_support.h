@@ -15,6 +15,7 @@ namespace video_test {
 constexpr UINT kMciOpen = 0x0803;
 constexpr UINT kMciClose = 0x0804;
 constexpr UINT kMciPlay = 0x0806;
+constexpr UINT kMciStatus = 0x0814;
 constexpr UINT kMciWindow = 0x0841;
 constexpr UINT kMciPut = 0x0842;
 constexpr UINT kMciUpdate = 0x0854;
@@ -42,6 +43,7 @@ inline const char* ShortName(const sim::Call& call) {
         case kMciOpen: return "open";
         case kMciClose: return "close";
         case kMciPlay: return "play";
+        case kMciStatus: return "status";
         case kMciWindow: return "window";
         case kMciPut: return "put";
         case kMciUpdate: return "update";
@@ -148,6 +150,7 @@ class VideoFixture : public ModuleTest {
               (qvp::player.videoDeviceId != 0 ? 1 : 0) + (qvp::player.waveDeviceId != 0 ? 1 : 0))
         << "an MCI device the module does not know of";
     EXPECT_EQ(sim::NullProcedureCalls(), 0) << "a message found no window procedure";
+    EXPECT_EQ(sim::UnloadedDriverCalls(), 0) << "a message reached a closed device's driver";
     ModuleTest::TearDown();
   }
 

@@ -94,7 +94,7 @@ TEST_F(VideoTest, WindowZeroOpensAPopUpAndSubclassesNothing) {
   Block block("savi", "clip.avi", 0);
   const int result = Call(block);
 
-  EXPECT_EQ(Trace(), "upper open play");
+  EXPECT_EQ(Trace(), "upper open status play");
   EXPECT_EQ(block.status(), 0u);
   const sim::Call& open = MadeFirst(Api::SendMciCommand, kMciOpen);
   EXPECT_EQ(open.flags, 0x00112602u);
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"PopUpOpen", true, Api::SendMciCommand, kMciOpen, kCannotPlay, 3,
                     "upper open errortext"},
         FailureCase{"PopUpPlay", true, Api::SendMciCommand, kMciPlay, kCannotPlay, 3,
-                    "upper open play close errortext"}),
+                    "upper open status play close errortext"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VideoTest, EmptyNameWithNoClipOpenIsRejectedWithoutMci) {
@@ -305,8 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Transition{"IdleToOpenInW", State::Idle, "a.avi", Target::W1, kOk, 0,
                    "upper open window rect put play setproc", State::OpenInW1},
-        Transition{"IdleToOpen", State::Idle, "a.avi", Target::None, kOk, 0, "upper open play",
-                   State::Open},
+        Transition{"IdleToOpen", State::Idle, "a.avi", Target::None, kOk, 0,
+                   "upper open status play", State::Open},
         Transition{"IdleFailedPlay", State::Idle, "a.avi", Target::W1, kMciPlay, 3,
                    "upper open window rect put play close errortext", State::Idle},
         Transition{"IdleEmptyName", State::Idle, "", Target::None, kOk, 5, "upper", State::Idle},
@@ -315,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
         Transition{"OpenSameClipAgain", State::Open, "a.avi", Target::None, kOk, 0, "upper play",
                    State::Open},
         Transition{"OpenOtherClip", State::Open, "b.avi", Target::None, kOk, 0,
-                   "upper close open play", State::Open},
+                   "upper close open status play", State::Open},
         Transition{"OpenEmptyName", State::Open, "", Target::None, kOk, 3,
                    "upper close open errortext", State::Idle},
         Transition{"InWSameClipSameWindow", State::OpenInW1, "a.avi", Target::W1, kOk, 0,
@@ -349,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
         Transition{"OrphanedOtherWindow", State::W1Orphaned, "a.avi", Target::W2, kOk, 0,
                    "upper setproc open window rect put play setproc", State::OpenInW2},
         Transition{"OrphanedWindowZero", State::W1Orphaned, "a.avi", Target::None, kOk, 0,
-                   "upper setproc open play", State::Open},
+                   "upper setproc open status play", State::Open},
         Transition{"OrphanedFailedAgain", State::W1Orphaned, "a.avi", Target::W1, kMciPlay, 3,
                    "upper open window rect put play close errortext", State::W1Orphaned},
         Transition{"OrphanedFailedOtherWindow", State::W1Orphaned, "a.avi", Target::W2, kMciOpen,
@@ -464,7 +464,7 @@ TEST_F(VideoTest, AClipClosedBehindTheModulesBackFailsOnceThenOpensAfresh) {
 
   sim::ClearCalls();
   EXPECT_EQ(Request("AAVI", "clip.avi", nullptr).status(), 0u);
-  EXPECT_EQ(Trace(), "upper open play");
+  EXPECT_EQ(Trace(), "upper open status play");
   EXPECT_NE(player.videoDeviceId, first);
 }
 
@@ -531,6 +531,122 @@ TEST_F(VideoTest, AFullLengthNameOpensAndIsComparedInFull) {
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", other, w1).status(), 0u);
   EXPECT_EQ(Trace(), "upper close setproc open window rect put play setproc");
+}
+
+// --- The clip's own pop-up, named as the request's window -----------------
+
+// The pop-up MCI made for the clip belongs to the video driver, and its
+// procedure goes with the driver when the clip closes: the module must never
+// put the video into it as a caller's window or subclass it. A request that
+// names it plays as one with window 0 does.
+enum class Before { InPopUp, MovedToW1, PopUpClosedByUser };
+enum class PopUpName { Full, Low16, Low16HighOnes };
+
+struct PopUpCase {
+  const char* name;
+  Before before;
+  const char* code;
+  const char* clip;
+  PopUpName named;
+  unsigned status;
+  const char* trace;
+};
+std::ostream& operator<<(std::ostream& out, const PopUpCase& c) { return out << c.name; }
+
+class RequestForTheClipsPopUp : public VideoFixture,
+                                public ::testing::WithParamInterface<PopUpCase> {
+ protected:
+  void SetUp() override {
+    VideoFixture::SetUp();
+    Play("clip.avi", nullptr);
+    popUp = DeviceOf(player.videoDeviceId).popUp;
+    ASSERT_TRUE(sim::WindowExists(popUp));
+  }
+
+  HWND Named() const {
+    const std::uint32_t low = Number(popUp) & 0xFFFFu;
+    switch (GetParam().named) {
+      case PopUpName::Full: return popUp;
+      case PopUpName::Low16: return qvp::WindowFromNumber(low);
+      case PopUpName::Low16HighOnes: return qvp::WindowFromNumber(0xFFFF0000u | low);
+    }
+    return nullptr;
+  }
+
+  HWND popUp = nullptr;
+};
+
+TEST_P(RequestForTheClipsPopUp, PlaysAsForWindowZeroAndLeavesThePopUpToTheDriver) {
+  const PopUpCase& c = GetParam();
+  if (c.before == Before::MovedToW1) Play("clip.avi", w1);
+  if (c.before == Before::PopUpClosedByUser) {
+    sim::SendMessage(popUp, kWmClose);
+    ASSERT_FALSE(sim::WindowExists(popUp));
+    sim::ClearCalls();
+  }
+
+  const Block block = Request(c.code, c.clip, Named());
+
+  EXPECT_EQ(block.status(), c.status);
+  EXPECT_EQ(Trace(), c.trace);
+  EXPECT_EQ(sim::Count(Api::SendMciCommand, kMciWindow), 0u);
+  EXPECT_EQ(sim::Count(Api::SendMciCommand, kMciPut), 0u);
+  for (std::size_t i = 0; i < sim::CallCount(); ++i) {
+    EXPECT_NE(sim::CallAt(i).procedure, &QVP_wndProc) << "a procedure was installed";
+  }
+  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
+  if (sim::WindowExists(popUp)) {
+    EXPECT_EQ(sim::WindowProc(popUp), &sim::DriverWndProc);
+  }
+
+  // The clip closes as a command string closes it; its driver is gone then.
+  Request("MCI ", "close QVanimation");
+  EXPECT_EQ(sim::FindAlias("QVanimation"), nullptr);
+  EXPECT_FALSE(sim::WindowExists(popUp));
+  ASSERT_EQ(Request("AAVI", "blue.avi", w2).status(), 0u);
+  EXPECT_EQ(player.subclassedWindow, w2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, RequestForTheClipsPopUp,
+    ::testing::Values(
+        PopUpCase{"Aavi", Before::InPopUp, "AAVI", "clip.avi", PopUpName::Full, 0, "upper play"},
+        PopUpCase{"Savi", Before::InPopUp, "SAVI", "clip.avi", PopUpName::Full, 0, "upper play"},
+        PopUpCase{"ByLow16Bits", Before::InPopUp, "AAVI", "clip.avi", PopUpName::Low16, 0,
+                  "upper play"},
+        PopUpCase{"ByLow16BitsHighOnes", Before::InPopUp, "AAVI", "clip.avi",
+                  PopUpName::Low16HighOnes, 0, "upper play"},
+        // The pop-up lives on, hidden, while the video is in W1; as window 0
+        // does, the request takes W1's subclass away and plays where it is.
+        PopUpCase{"AfterTheClipMovedToAWindow", Before::MovedToW1, "AAVI", "clip.avi",
+                  PopUpName::Full, 0, "upper setproc play"},
+        // Another clip closes this one and its pop-up, and opens in a pop-up
+        // of its own.
+        PopUpCase{"AnotherClip", Before::InPopUp, "AAVI", "other.avi", PopUpName::Full, 0,
+                  "upper close open status play"},
+        PopUpCase{"AnotherClipByLow16Bits", Before::InPopUp, "SAVI", "other.avi",
+                  PopUpName::Low16, 0, "upper close open status play"},
+        // The user closed the pop-up: the device, still open, can no longer play.
+        PopUpCase{"AfterTheUserClosedIt", Before::PopUpClosedByUser, "AAVI", "clip.avi",
+                  PopUpName::Full, 3, "upper play close errortext"},
+        PopUpCase{"Awav", Before::InPopUp, "AWAV", "tone.wav", PopUpName::Full, 0,
+                  "upper open play"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The pop-up's handle as a host learns it, at the open of a clip in a pop-up.
+TEST_F(VideoTest, AClipOpenedInAPopUpHasItsWindowAskedOnce) {
+  ASSERT_EQ(Request("AAVI", "clip.avi").status(), 0u);
+  const sim::Call& status = Made(Api::SendMciCommand, kMciStatus);
+  EXPECT_EQ(status.device, player.videoDeviceId);
+  EXPECT_EQ(status.flags, 0x00000102u) << "MCI_STATUS_ITEM | MCI_WAIT";
+  EXPECT_EQ(status.item, 0x00004001u) << "MCI_DGV_STATUS_HWND";
+  EXPECT_EQ(status.callback, 0u);
+
+  sim::ClearCalls();
+  ASSERT_EQ(Request("AAVI", "clip.avi").status(), 0u);
+  ASSERT_EQ(Request("AAVI", "clip.avi", w1).status(), 0u);
+  EXPECT_EQ(sim::Count(Api::SendMciCommand, kMciStatus), 0u) << "replays ask nothing";
 }
 
 // --- What a host can pass that must not hurt ---------------------------

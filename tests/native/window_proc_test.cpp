@@ -547,7 +547,7 @@ INSTANTIATE_TEST_SUITE_P(
                            nullptr},
         // Neither needs the window: the clip plays on once it is gone.
         DestroyHandlerCase{"AaviInAPopUp", "AAVI", Named::None, false,
-                           "close setproc pass host upper open play host", "QVanimation"},
+                           "close setproc pass host upper open status play host", "QVanimation"},
         DestroyHandlerCase{"Awav", "AWAV", Named::Full, false,
                            "close setproc pass host upper open play host", "QVwaveaudio"}),
     [](const auto& info) { return std::string(info.param.name); });
