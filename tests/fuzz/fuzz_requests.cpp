@@ -2,7 +2,8 @@
 // requests (named codes or any 266-byte block, with or without the window
 // argument), failures scripted into the next MCI or user32 call, window
 // messages to the simulated windows between requests and nested inside
-// platform calls, requests made from a host's window procedure, windows
+// platform calls, requests made from a host's window procedure (its
+// WM_DESTROY handler too), windows
 // created (on a destroyed one's handle too), resized and destroyed, and
 // devices closed behind the module's back, with MCI handing a closed
 // device's id to the next device. After every step it checks what must
@@ -346,6 +347,13 @@ void CheckDevice(bool video, bool requestOfThisKind) {
 
 void CheckWindows() {
   CHECK(sim::NullProcedureCalls() == 0, "a message was passed to a null procedure");
+  CHECK(sim::UnloadedDriverCalls() == 0,
+        "a message reached the driver of a closed video device (on Windows, a crash)");
+  // The window a video device made itself belongs to its driver.
+  for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
+    if (!device->open || !sim::WindowExists(device->popUp)) continue;
+    CHECK(!IsOwnProc(sim::WindowProc(device->popUp)), "a video device's own window was subclassed");
+  }
   const HWND subclassed = qvp::player.subclassedWindow;
   if (subclassed != nullptr) {
     CHECK(sim::WindowExists(subclassed), "the subclassed window no longer exists");

@@ -23,8 +23,10 @@ FAIL_OPEN=0 FAIL_CLOSE=1 FAIL_PLAY=2 FAIL_WINDOW=3 FAIL_PUT=4 FAIL_UPDATE=5 FAIL
 FAIL_ERROR_TEXT=8 FAIL_SET_PROC=9 FAIL_BEGIN_PAINT=10 FAIL_CLIENT_RECT=12
 # MCI errors by index: 257 263 265 274 275 289 296 346, then one without text.
 E257=0 E275=4 E296=6 E346=7 E_NO_TEXT=8
-DURING_OPEN=0 DURING_PLAY=1 DURING_WINDOW=2 DURING_STRING=3
+DURING_OPEN=0 DURING_PLAY=1 DURING_WINDOW=2 DURING_STRING=3 DURING_HOST_PROC=4
 NESTED_MESSAGE=0 NESTED_RESIZE=1 NESTED_DESTROY=2 NESTED_CLOSE_BEHIND=3
+HOST_WM_DESTROY=2  # the message the host's procedure makes its request on
+ANY_WINDOW=7       # the window selector followed by any 32-bit number
 
 # request CODE WINDOW TEXT [ARGUMENT [ARGUMENT_WINDOW]]
 request() {
@@ -40,13 +42,19 @@ resize_window() { byte 16 "$1"; word "$2"; word "$3"; }
 message() { byte 17 "$1" "$2"; long 0; long 0; }
 fail_mci() { byte 11 "$1" "$2"; }
 fail_user() { byte 11 "$1"; }
-# during TARGET NESTED_OP WINDOW_SELECTOR [more operand bytes]: 16 operand bytes
+# during TARGET NESTED_OP WINDOW_SELECTOR [more operand bytes]: 24 operand bytes
 during() {
   local target=$1 op=$2; shift 2
   local operands=("$@")
-  while [ ${#operands[@]} -lt 16 ]; do operands+=(0); done
+  while [ ${#operands[@]} -lt 24 ]; do operands+=(0); done
   byte 13 "$target" "$op" "${operands[@]}"
 }
+# A request made by the host's own procedure on a message (HOST_WM_...):
+# host_request MESSAGE CODE WINDOW TEXT
+host_request() { during $DURING_HOST_PROC "$1" "$2" 0 0 0 "$3" "$4" $NO_ARGUMENT $NO_WINDOW; }
+# A request or message for a window given as a number (a clip's pop-up, say).
+request_to() { byte 0 "$1" 0; word 0; byte $ANY_WINDOW; long "$2"; byte "$3" $NO_ARGUMENT $NO_WINDOW; }
+message_to() { byte 17 $ANY_WINDOW; long "$1"; byte "$2"; long 0; long 0; }
 close_behind_back() { byte 20 "$1"; }
 string_reply() { byte 21 ${#1}; printf '%s' "$1"; byte 1; }
 quote_class() { byte 22 "$1"; }
@@ -135,6 +143,27 @@ no_block() { byte 24; long 0; byte 1; }
   close_behind_back 0
   request $CODE_AAVI $WINDOW1 $BLUE $OTHER_ARGUMENT $WINDOW0
 } >"$out/nested-messages"
+
+# The windows' ends: a clip played from the window's WM_DESTROY handler, and
+# requests that name the pop-up MCI made for the clip (the simulation numbers
+# windows in the order they are made: the video devices' pop-ups count too).
+{
+  create_window 64 48
+  request $CODE_AAVI $WINDOW0 $RED
+  host_request $HOST_WM_DESTROY $CODE_AAVI $WINDOW0 $BLUE
+  destroy_window $WINDOW0
+  create_window 64 48
+  request $CODE_AAVI $NO_WINDOW $RED
+  request_to $CODE_AAVI 0x00D10110 $RED
+  request_to $CODE_SAVI 0x00000110 $RED
+  request $CODE_AAVI $WINDOW1 $RED
+  request_to $CODE_AAVI 0x00D10110 $RED
+  request_to $CODE_AAVI 0x00000110 $BLUE
+  message_to 0x00D10114 $WM_CLOSE
+  request_to $CODE_AAVI 0x00D10114 $BLUE
+  request $CODE_AAVI $WINDOW1 $RED
+  request $CODE_MCI $NO_WINDOW $CLOSE_VIDEO
+} >"$out/window-lifecycle"
 
 {
   string_reply "+4294967295 frames"
