@@ -41,9 +41,11 @@ struct PlayerState {
   HWND subclassedWindow;
   WNDPROC previousWndProc;
   WNDPROC ownWndProc;
-  // The pop-up MCI made for the open video clip when it was opened with
-  // window 0; null when it was opened into a caller's window.
-  HWND videoPopUpWindow;
+  // The window MCI made for the open video clip at its open, as MCI named it
+  // then: its pop-up when the request had window 0, the hidden window the
+  // video would have shown in when the request named its window by the low
+  // 16 bits (which a window made at the open may have taken); else null.
+  HWND videoOwnWindow;
 
   // MCI records, one of each, reused by every request.
   MCI_DGV_UPDATE_PARMS updateParms;

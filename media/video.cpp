@@ -75,11 +75,12 @@ void PlayVideo(CalloutBlock block) {
   // while this one waits in MCI settles targetWindow anew.
   HWND window = player.targetWindow;
 
-  // The open clip's pop-up belongs to the video driver, which MCI unloads
-  // with the clip: subclassed, it would take the host down when the clip
-  // closes. A request that names it is taken as one with window 0, before
-  // another clip closes this one and the next window made may get its handle.
-  if (player.videoDeviceId != 0 && NamesWindow(window, player.videoPopUpWindow)) {
+  // A window MCI made for the clip belongs to the video driver, which MCI
+  // unloads with the clip: subclassed, it would take the host down when the
+  // clip closes. A request that names the open clip's pop-up is taken as one
+  // with window 0, before another clip closes this one and the next window
+  // made may get its handle.
+  if (player.videoDeviceId != 0 && NamesWindow(window, player.videoOwnWindow)) {
     window = nullptr;
   }
 
@@ -105,8 +106,17 @@ void PlayVideo(CalloutBlock block) {
     player.lastMciError = OpenPreparedClip(openFlags, &player.videoDeviceId, kVideoAlias);
     if (player.lastMciError != 0) return FailRequest(block, kStatusVideoFailed);
     // Asked now: once the video is moved to a caller's window MCI answers
-    // that window, while the pop-up lives on, hidden, for the host to name.
-    player.videoPopUpWindow = window == nullptr ? AskDisplayWindow() : nullptr;
+    // that window, while its own lives on, hidden, for the host to name.
+    player.videoOwnWindow =
+        window == nullptr || IsLow16BitName(window) ? AskDisplayWindow() : nullptr;
+    // A window named by its low 16 bits that had gone before the request,
+    // whose bits the window made at the open now has: as for a window that
+    // does not exist.
+    if (NamesWindow(window, player.videoOwnWindow)) {
+      CloseClipAfterFailure(&player.videoDeviceId, kVideoAlias);
+      block.setStatus(kStatusRejected);
+      return;
+    }
   }
 
   if (window != nullptr && !PutVideoInWindow(block, window)) return;

@@ -32,6 +32,7 @@ constexpr std::size_t kMaxDevices = 256;
 constexpr std::size_t kMaxWindows = 256 + kMaxDevices;  // a pop-up for each device
 constexpr std::size_t kMaxFailures = 16;
 constexpr std::size_t kMaxActions = 8;
+constexpr std::size_t kMaxReservedHandles = 4096;
 
 struct Window {
   std::uint32_t handle;
@@ -65,6 +66,10 @@ struct Machine {
   Failure failures[kMaxFailures];
   Action actions[kMaxActions];
   StringHandler stringHandler;
+  bool reuseWindowHandles;
+  std::uint32_t freedHandle;  // the window destroyed last, while reuseWindowHandles
+  std::uint32_t reservedHandles[kMaxReservedHandles];
+  std::size_t reservedCount;
   int nullProcedureCalls;
   int unloadedDriverCalls;
   LRESULT defaultWindowProcResult;
@@ -163,9 +168,23 @@ Device* OpenAlias(const char* alias) {
 bool IsVideo(const Device& device) { return strcasecmp(device.type, "AVIVideo") == 0; }
 
 // A new window handle with the given upper bits; the low 16 bits count the
-// windows made, so that no two windows share them.
+// windows made, so that no two windows share them. With handle reuse the
+// window destroyed last gives its low 16 bits instead.
+bool IsReserved(std::uint32_t handle) {
+  for (std::size_t i = 0; i < machine.reservedCount; ++i) {
+    if (machine.reservedHandles[i] == handle) return true;
+  }
+  return false;
+}
+
 std::uint32_t NewHandle(std::uint32_t upperBits) {
-  return upperBits | static_cast<std::uint32_t>(0x0100 + 4 * machine.windowCount);
+  const std::uint32_t freed = machine.freedHandle;
+  machine.freedHandle = 0;
+  std::uint32_t handle = freed != 0
+                             ? ((freed & 0xFFFF0000u) + 0x10000u) | (freed & 0xFFFFu)
+                             : upperBits | static_cast<std::uint32_t>(0x0100 + 4 * machine.windowCount);
+  while (IsReserved(handle)) handle += 0x01000000u;  // a later generation, same low 16 bits
+  return handle;
 }
 
 // A device's own window, by its full handle.
@@ -387,6 +406,9 @@ void Reset() {
   for (Failure& failure : machine.failures) failure = Failure{};
   for (Action& action : machine.actions) action = Action{};
   machine.stringHandler = DefaultStringHandler;
+  machine.reuseWindowHandles = false;
+  machine.freedHandle = 0;
+  machine.reservedCount = 0;
   machine.nullProcedureCalls = 0;
   machine.unloadedDriverCalls = 0;
   machine.defaultWindowProcResult = 0;
@@ -493,6 +515,7 @@ void DestroyWindow(HWND handle) {
   SendMessage(handle, kWmNcDestroy);
   window->live = false;
   window->destroying = false;
+  if (machine.reuseWindowHandles) machine.freedHandle = window->handle;
 }
 
 bool WindowExists(HWND handle) { return Resolve(handle) != nullptr; }
@@ -516,6 +539,22 @@ LRESULT DriverWndProc(HWND window, UINT message, WPARAM, LPARAM) {
 }
 
 int UnloadedDriverCalls() { return machine.unloadedDriverCalls; }
+
+void ReserveHandle(std::uint32_t handle) {
+  EnsureReady();
+  if (IsReserved(handle)) return;
+  if (machine.reservedCount == kMaxReservedHandles) {
+    std::fprintf(stderr, "sim: too many handles reserved\n");
+    std::abort();
+  }
+  machine.reservedHandles[machine.reservedCount++] = handle;
+}
+
+void SetWindowHandleReuse(bool reuse) {
+  EnsureReady();
+  machine.reuseWindowHandles = reuse;
+  machine.freedHandle = 0;
+}
 
 void SetDefaultWindowProcResult(LRESULT result) {
   EnsureReady();

@@ -119,6 +119,14 @@ LRESULT DriverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Messages that reached DriverWndProc after its device had closed: on
 // Windows MCI has unloaded the driver by then, and the process crashes.
 int UnloadedDriverCalls();
+// A full handle that a host used while no window had it. On Windows a
+// window's handle carries a generation no earlier handle had, so a host
+// cannot know a later window's handle: no window made later gets this one.
+void ReserveHandle(std::uint32_t handle);
+// As Wine does, a new window takes the slot of the window destroyed last:
+// the same low 16 bits under new upper bits, so that a 16-bit name of the
+// dead window names the new one. Off after Reset.
+void SetWindowHandleReuse(bool reuse);
 // What DefaultWindowProc answers; 0 after Reset.
 void SetDefaultWindowProcResult(LRESULT result);
 

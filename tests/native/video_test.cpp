@@ -539,7 +539,7 @@ TEST_F(VideoTest, AFullLengthNameOpensAndIsComparedInFull) {
 // procedure goes with the driver when the clip closes: the module must never
 // put the video into it as a caller's window or subclass it. A request that
 // names it plays as one with window 0 does.
-enum class Before { InPopUp, MovedToW1, PopUpClosedByUser };
+enum class Before { InPopUp, MovedToW1, PopUpClosedByUser, ThenItsClipClosed };
 enum class PopUpName { Full, Low16, Low16HighOnes };
 
 struct PopUpCase {
@@ -579,9 +579,15 @@ class RequestForTheClipsPopUp : public VideoFixture,
 TEST_P(RequestForTheClipsPopUp, PlaysAsForWindowZeroAndLeavesThePopUpToTheDriver) {
   const PopUpCase& c = GetParam();
   if (c.before == Before::MovedToW1) Play("clip.avi", w1);
-  if (c.before == Before::PopUpClosedByUser) {
+  if (c.before == Before::PopUpClosedByUser || c.before == Before::ThenItsClipClosed) {
+    sim::SetWindowHandleReuse(true);  // the next window made gets the pop-up's low 16 bits
     sim::SendMessage(popUp, kWmClose);
     ASSERT_FALSE(sim::WindowExists(popUp));
+    sim::ClearCalls();
+  }
+  if (c.before == Before::ThenItsClipClosed) {
+    ASSERT_EQ(Request("AAVI", "clip.avi").status(), 3u) << "a clip without its window";
+    ASSERT_EQ(player.videoDeviceId, 0u);
     sim::ClearCalls();
   }
 
@@ -630,9 +636,25 @@ INSTANTIATE_TEST_SUITE_P(
         // The user closed the pop-up: the device, still open, can no longer play.
         PopUpCase{"AfterTheUserClosedIt", Before::PopUpClosedByUser, "AAVI", "clip.avi",
                   PopUpName::Full, 3, "upper play close errortext"},
+        // No clip is open, and the window the open makes takes the dead
+        // pop-up's low 16 bits: the name is as good as a window that is gone.
+        PopUpCase{"ByLow16BitsAfterTheUserClosedItAndItsClipClosed", Before::ThenItsClipClosed,
+                  "AAVI", "other.avi", PopUpName::Low16, 5, "upper open status close"},
+
         PopUpCase{"Awav", Before::InPopUp, "AWAV", "tone.wav", PopUpName::Full, 0,
                   "upper open play"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A window named by its low 16 bits costs the open one question: a window
+// the open made may have taken those bits.
+TEST_F(VideoTest, AWindowNamedByItsLow16BitsHasTheClipsOwnWindowAskedAtTheOpen) {
+  ASSERT_EQ(Request("AAVI", "clip.avi", Low16(w1)).status(), 0u);
+  EXPECT_EQ(Trace(), "upper open status window rect put play setproc");
+  EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
+  sim::ClearCalls();
+  ASSERT_EQ(Request("AAVI", "clip.avi", Low16(w1)).status(), 0u);
+  EXPECT_EQ(Trace(), "upper window rect put play") << "a replay asks nothing";
+}
 
 // The pop-up's handle as a host learns it, at the open of a clip in a pop-up.
 TEST_F(VideoTest, AClipOpenedInAPopUpHasItsWindowAskedOnce) {

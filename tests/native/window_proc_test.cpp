@@ -527,6 +527,10 @@ TEST_P(RequestFromTheDestroyHandler, LeavesNothingInTheDeadWindow) {
 
 constexpr char kAaviInDestroy[] =
     "close setproc pass host upper open window rect put play setproc close setproc pass host";
+// A window named by its low 16 bits has the window MCI made at the open asked.
+constexpr char kAaviByLow16BitsInDestroy[] =
+    "close setproc pass host upper open status window rect put play setproc close setproc pass "
+    "host";
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, RequestFromTheDestroyHandler,
@@ -536,10 +540,10 @@ INSTANTIATE_TEST_SUITE_P(
                            nullptr},
         DestroyHandlerCase{"Aavi", "AAVI", Named::Full, false, kAaviInDestroy, nullptr},
         DestroyHandlerCase{"Savi", "SAVI", Named::Full, false, kAaviInDestroy, nullptr},
-        DestroyHandlerCase{"AaviByLow16Bits", "AAVI", Named::Low16, false, kAaviInDestroy,
-                           nullptr},
+        DestroyHandlerCase{"AaviByLow16Bits", "AAVI", Named::Low16, false,
+                           kAaviByLow16BitsInDestroy, nullptr},
         DestroyHandlerCase{"AaviByLow16BitsHighOnes", "AAVI", Named::Low16HighOnes, false,
-                           kAaviInDestroy, nullptr},
+                           kAaviByLow16BitsInDestroy, nullptr},
         // The window is orphaned when WM_NCDESTROY comes: no clip to close.
         DestroyHandlerCase{"AaviWhoseReplayFails", "AAVI", Named::Full, true,
                            "close setproc pass host upper open window rect put play setproc "

@@ -166,28 +166,43 @@ INSTANTIATE_TEST_SUITE_P(Requests, RequestFromTheDestroyHandler,
 // ---------------------------------------------------------------------------
 // The clip's own pop-up named as the request's window
 
+// What happens between learning the pop-up's handle and naming it.
+enum class Before {
+  kNothing,
+  kClipMovesToAWindow,  // MCI answers that window then; the pop-up lives on, hidden
+  kUserClosesItThenAFailedRequestClosesTheClip,
+};
 enum class Ending { kCommandString, kUserClosesThePopUp };
 
 struct PopUpCase {
   const char* name;
-  bool movedToAWindowFirst;  // the clip moves to a screen window before the pop-up is named
-  const char* code;          // the request that names the pop-up
-  const char* clip;          // red.avi replays the open clip; another closes and opens
+  Before before;
+  const char* code;  // the request that names the pop-up
+  const char* clip;  // red.avi replays the open clip; another closes and opens
   bool byLow16;
+  unsigned status;  // of that request
   Ending ending;
 };
 std::ostream& operator<<(std::ostream& out, const PopUpCase& c) { return out << c.name; }
 
 const PopUpCase kPopUpCases[] = {
-    {"CloseByCommandString", false, "AAVI", "red.avi", false, Ending::kCommandString},
-    {"UserClosesThePopUp", false, "AAVI", "red.avi", false, Ending::kUserClosesThePopUp},
-    {"SaviThenUserClosesThePopUp", false, "SAVI", "red.avi", false, Ending::kUserClosesThePopUp},
-    {"ByLow16Bits", false, "AAVI", "red.avi", true, Ending::kCommandString},
-    // MCI answers the screen window then, while the pop-up lives on, hidden.
-    {"AfterTheClipMovedToAWindow", true, "AAVI", "red.avi", false, Ending::kCommandString},
+    {"CloseByCommandString", Before::kNothing, "AAVI", "red.avi", false, 0, Ending::kCommandString},
+    {"UserClosesThePopUp", Before::kNothing, "AAVI", "red.avi", false, 0,
+     Ending::kUserClosesThePopUp},
+    {"SaviThenUserClosesThePopUp", Before::kNothing, "SAVI", "red.avi", false, 0,
+     Ending::kUserClosesThePopUp},
+    {"ByLow16Bits", Before::kNothing, "AAVI", "red.avi", true, 0, Ending::kCommandString},
+    {"AfterTheClipMovedToAWindow", Before::kClipMovesToAWindow, "AAVI", "red.avi", false, 0,
+     Ending::kCommandString},
     // The close of red.avi frees the pop-up's handle, and the window blue.avi
     // makes at its open takes the same low 16 bits.
-    {"AnotherClipByLow16Bits", false, "AAVI", "blue.avi", true, Ending::kCommandString},
+    {"AnotherClipByLow16Bits", Before::kNothing, "AAVI", "blue.avi", true, 0,
+     Ending::kCommandString},
+    // No clip is open; the window blue.avi makes at its open takes the dead
+    // pop-up's low 16 bits. The name is of a window that has gone: status 5.
+    {"ByLow16BitsAfterTheUserClosedItAndItsClipClosed",
+     Before::kUserClosesItThenAFailedRequestClosesTheClip, "AAVI", "blue.avi", true, 5,
+     Ending::kCommandString},
 };
 
 constexpr char kChildCaseVariable[] = "QVP_POP_UP_CHILD";
@@ -222,9 +237,13 @@ void RunPopUpCase(const PopUpCase& c, Report& report) {
   const HWND popUp = WindowFromNumber(Request("MCIR").value());
   report.Put("popUpIsAWindow", IsWindow(popUp) ? "yes" : "no");
   HWND screen = nullptr;
-  if (c.movedToAWindowFirst) {
+  if (c.before == Before::kClipMovesToAWindow) {
     screen = CreateTestWindow(160, 120);
-    report.Put("moved", std::to_string(Request("AAVI", Clip("red.avi"), screen).status()));
+    report.Put("before", std::to_string(Request("AAVI", Clip("red.avi"), screen).status()));
+  }
+  if (c.before == Before::kUserClosesItThenAFailedRequestClosesTheClip) {
+    SendMessageA(popUp, WM_CLOSE, 0, 0);
+    report.Put("before", std::to_string(Request("AAVI", Clip("missing.avi")).status()));
   }
 
   const HWND named = c.byLow16 ? Low16(popUp) : popUp;
@@ -327,10 +346,12 @@ TEST_P(PopUpNamedAsTheWindow, TheHostLivesAndTheNextClipPlays) {
                                   << at("lived");
   EXPECT_EQ(at("first"), "0");
   EXPECT_EQ(at("popUpIsAWindow"), "yes") << "MCI named the pop-up";
-  if (GetParam().movedToAWindowFirst) {
-    EXPECT_EQ(at("moved"), "0");
+  switch (GetParam().before) {
+    case Before::kNothing: break;
+    case Before::kClipMovesToAWindow: EXPECT_EQ(at("before"), "0"); break;
+    case Before::kUserClosesItThenAFailedRequestClosesTheClip: EXPECT_EQ(at("before"), "3"); break;
   }
-  EXPECT_EQ(at("named"), "0") << "played as a request with window 0";
+  EXPECT_EQ(at("named"), std::to_string(GetParam().status));
   EXPECT_EQ(at("driverWindowSubclassed"), "no");
   EXPECT_EQ(at("lived"), "yes");
   if (GetParam().ending == Ending::kCommandString) {
