@@ -462,10 +462,23 @@ void CheckAfter(Kind request) {
 // Runs one request through the entry and checks what it handed back; a top
 // level request also what must hold afterwards. A nested one comes from a
 // host's window procedure while the module is at work.
+// A host names the windows it has, or numbers that name none; it cannot
+// name a window that a later call makes, by its full handle.
+void ReserveUnusedHandle(std::uint32_t number) {
+  const std::uint32_t high = number >> 16;
+  if (high != 0 && high != 0xFFFF && !sim::WindowExists(WindowFromNumber(number))) {
+    sim::ReserveHandle(number);
+  }
+}
+
 void RunRequest(std::uint8_t* bytes, std::uint8_t* windowArgument, bool topLevel = true) {
   std::uint8_t input[QVP_BLOCK_SIZE];
   std::memcpy(input, bytes, QVP_BLOCK_SIZE);
   const bool setUpBefore = qvp::player.setUpFlag == '1';
+  ReserveUnusedHandle(static_cast<std::uint32_t>(qvp_get_be32(bytes + QVP_VALUE_OFFSET)));
+  if (windowArgument != nullptr) {
+    ReserveUnusedHandle(static_cast<std::uint32_t>(qvp_get_be32(windowArgument)));
+  }
 
   if (topLevel) BeginStep();
   const int result = QVPLAYER(nullptr, bytes, windowArgument);

@@ -178,4 +178,25 @@ TEST_F(FuzzRegression, RequestFromTheDestroyHandlerLeavesNothingInTheDeadWindow)
   EXPECT_EQ(qvp::player.previousWndProc, nullptr);
 }
 
+// crashes/low16-name-taken-by-the-open. A host names its window by the low
+// 16 bits of a window that has gone; the window MCI makes for the clip at
+// the open takes those bits, as Windows gives a freed slot to the next
+// window. That window belongs to the video driver, whose procedure goes
+// with the clip: the request must not put the video in it or subclass it.
+TEST_F(FuzzRegression, ALow16BitNameTheOpenGivesToItsOwnWindowIsNotSubclassed) {
+  CompleteSetUp();
+  sim::SetWindowHandleReuse(true);
+  const HWND gone = sim::CreateWindow(64, 48);
+  sim::DestroyWindow(gone);
+  const HWND named = qvp::WindowFromNumber(Number(gone) & 0xFFFFu);
+
+  EXPECT_EQ(Request("AAVI", "red.avi", named).status(), 5u) << "as for a window that is gone";
+  const sim::Device* device = sim::FindDevice(1);
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(Number(device->popUp) & 0xFFFFu, Number(named)) << "the case needs the bits taken";
+  EXPECT_EQ(qvp::player.subclassedWindow, nullptr);
+  EXPECT_EQ(sim::FindAlias("QVanimation"), nullptr) << "the clip is closed";
+  EXPECT_EQ(sim::UnloadedDriverCalls(), 0) << "a message reached the driver after the close";
+}
+
 }  // namespace
