@@ -21,7 +21,7 @@ constexpr MCIERROR kNoWindow = 346;
 
 constexpr UINT kOpen = 0x0803, kClose = 0x0804, kPlay = 0x0806, kStatus = 0x0814,
                kWindow = 0x0841, kPut = 0x0842, kUpdate = 0x0854;
-constexpr DWORD kStatusItem = 0x00000100, kStatusHwnd = 0x00004001;
+constexpr DWORD kStatusItem = 0x00000100, kStatusHwnd = 0x00004001, kDgvOpenWs = 0x00010000;
 constexpr UINT kWmDestroy = 0x0002, kWmSize = 0x0005, kWmClose = 0x0010, kWmNcDestroy = 0x0082;
 
 // Handles' upper bits: the tests' windows, and the pop-ups video devices make.
@@ -208,7 +208,7 @@ void Close(Device& device) {
   device.open = false;
 }
 
-MCIERROR Open(MCI_DGV_OPEN_PARMS* parms) {
+MCIERROR Open(DWORD_PTR flags, MCI_DGV_OPEN_PARMS* parms) {
   char type[17], element[kNameBytes + 1], alias[17];
   CopyText(type, sizeof type, parms->lpstrDeviceType);
   CopyText(element, sizeof element, parms->lpstrElementName);
@@ -232,13 +232,14 @@ MCIERROR Open(MCI_DGV_OPEN_PARMS* parms) {
   std::memcpy(device.alias, alias, sizeof alias);
   if (IsVideo(device)) {
     device.popUp = CreateWindowWithHandle(NewHandle(kPopUpBits), 64, 48, DriverWndProc);
+    device.popUpShown = (flags & kDgvOpenWs) != 0;
   }
   parms->wDeviceID = device.id;
   return 0;
 }
 
 MCIERROR Command(MCIDEVICEID id, UINT command, DWORD_PTR flags, void* parms) {
-  if (command == kOpen) return Open(static_cast<MCI_DGV_OPEN_PARMS*>(parms));
+  if (command == kOpen) return Open(flags, static_cast<MCI_DGV_OPEN_PARMS*>(parms));
   Device* device = OpenDevice(id);
   if (device == nullptr) return kInvalidDeviceId;
   switch (command) {

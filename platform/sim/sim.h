@@ -144,7 +144,8 @@ struct Device {
   char type[17];
   char element[kNameBytes + 1];
   char alias[17];
-  HWND popUp;   // video only
+  HWND popUp;        // video only
+  bool popUpShown;   // opened with MCI_DGV_OPEN_WS: the video shows there, not hidden
   bool closing;
   bool lostPopUp;
   HWND window;  // as MCI_WINDOW gave it; null: the pop-up

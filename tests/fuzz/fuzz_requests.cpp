@@ -462,6 +462,28 @@ void CheckAfter(Kind request) {
 // Runs one request through the entry and checks what it handed back; a top
 // level request also what must hold afterwards. A nested one comes from a
 // host's window procedure while the module is at work.
+// Whether `number` names `window`: its handle, or its low 16 bits with the
+// upper 16 bits 0 or 0xFFFF, as user32 takes them.
+bool NumberNames(std::uint32_t number, HWND window) {
+  const std::uint32_t handle = NumberOf(window);
+  const std::uint32_t high = number >> 16;
+  return handle != 0 && (number == handle || ((high == 0 || high == 0xFFFF) &&
+                                              (number & 0xFFFF) == (handle & 0xFFFF)));
+}
+
+// A host knows its own windows and the pop-up MCI shows a clip in (MCI names
+// it), not the window MCI makes hidden for a clip opened into the host's
+// window: only a guess names that one.
+bool NamesHiddenDeviceWindow(std::uint32_t number) {
+  for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
+    if (device->open && !device->popUpShown && sim::WindowExists(device->popUp) &&
+        NumberNames(number, device->popUp)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // A host names the windows it has, or numbers that name none; it cannot
 // name a window that a later call makes, by its full handle.
 void ReserveUnusedHandle(std::uint32_t number) {
@@ -472,6 +494,8 @@ void ReserveUnusedHandle(std::uint32_t number) {
 }
 
 void RunRequest(std::uint8_t* bytes, std::uint8_t* windowArgument, bool topLevel = true) {
+  const std::uint8_t* window = windowArgument != nullptr ? windowArgument : bytes + QVP_VALUE_OFFSET;
+  if (NamesHiddenDeviceWindow(static_cast<std::uint32_t>(qvp_get_be32(window)))) return;
   std::uint8_t input[QVP_BLOCK_SIZE];
   std::memcpy(input, bytes, QVP_BLOCK_SIZE);
   const bool setUpBefore = qvp::player.setUpFlag == '1';
