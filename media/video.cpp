@@ -77,9 +77,9 @@ void PlayVideo(CalloutBlock block) {
 
   // A window MCI made for the clip belongs to the video driver, which MCI
   // unloads with the clip: subclassed, it would take the host down when the
-  // clip closes. A request that names the open clip's pop-up is taken as one
-  // with window 0, before another clip closes this one and the next window
-  // made may get its handle.
+  // clip closes. A request that names the open clip's own window (its pop-up)
+  // is taken as one with window 0, before another clip closes this one and
+  // the next window made may get its handle.
   if (player.videoDeviceId != 0 && NamesWindow(window, player.videoOwnWindow)) {
     window = nullptr;
   }
@@ -105,13 +105,15 @@ void PlayVideo(CalloutBlock block) {
   if (player.videoDeviceId == 0) {
     player.lastMciError = OpenPreparedClip(openFlags, &player.videoDeviceId, kVideoAlias);
     if (player.lastMciError != 0) return FailRequest(block, kStatusVideoFailed);
-    // Asked now: once the video is moved to a caller's window MCI answers
-    // that window, while its own lives on, hidden, for the host to name.
+    // The window the open made, asked before the video goes anywhere else
+    // (MCI then answers that window, while its own lives on, hidden): the
+    // pop-up, whose handle a host can learn and name, or the window that may
+    // have taken the bits of a window named by its low 16 bits. A full
+    // handle never names a window made after it, so it costs no question.
     player.videoOwnWindow =
         window == nullptr || IsLow16BitName(window) ? AskDisplayWindow() : nullptr;
-    // A window named by its low 16 bits that had gone before the request,
-    // whose bits the window made at the open now has: as for a window that
-    // does not exist.
+    // Those bits were of a window that had gone before the request: as for
+    // a window that does not exist.
     if (NamesWindow(window, player.videoOwnWindow)) {
       CloseClipAfterFailure(&player.videoDeviceId, kVideoAlias);
       block.setStatus(kStatusRejected);
