@@ -5,6 +5,7 @@
 #   make_clips.sh OUTDIR
 set -euo pipefail
 out=$1
+samples=$(cd "$(dirname "$0")/../../samples" && pwd)
 mkdir -p "$out"
 cd "$out"
 
@@ -47,5 +48,32 @@ printf 'This is a text file, not a wave.\r\n' >text.wav
 # A RIFF WAVE whose format chunk is cut short.
 printf 'RIFF\044\000\000\000WAVEfmt \020\000\000\000\001\000' >broken.wav
 mkdir -p folder.avi
+
+# What qvhost /check meets in a screen's folder of clips: check/ holds
+# clips that play and clips that do not, check_good/ only clips that play.
+rm -rf check check_good
+mkdir -p check/more check_good
+cp "$samples/testcard.avi" "$samples/chime.wav" check/
+cp green.avi check/cinepak.avi
+# A codec Wine lacks: the open fails with MCI error 266.
+ff -f lavfi -i "color=c=red:s=64x48:r=10:d=1" -c:v mpeg4 check/mpeg4.avi
+# Top-down raw frames: Wine opens and plays them, but draws nothing.
+ff -f lavfi -i "color=c=red:s=64x48:r=10:d=1" -c:v rawvideo -pix_fmt bgr24 check/rawvideo.avi
+cp truncated.avi text.avi check/
+: >check/empty.wav
+cp format_u8_1ch_11025.wav check/u8_mono_11025.wav
+# 64-bit samples: the wave device opens the clip and gives up once it plays.
+tone check/float64.wav 500 0.5 pcm_f64le 1 22050
+cp red.avi "check/my clip.avi"
+cp red.avi "check/Bob's clip, take 2.avi"
+# Windows allows no double quote in a name; Wine shows such a file all the same.
+cp red.avi 'check/say "hello".avi'
+cp red.avi check/locked.avi
+printf 'Clips for the welcome screen.\r\n' >check/notes.txt
+cp blue.avi check/more/blue.avi
+cp "$samples/testcard.avi" "$samples/chime.wav" check_good/
+cp green.avi check_good/cinepak.avi
+cp format_u8_1ch_11025.wav check_good/u8_mono_11025.wav
+cp red.avi "check_good/my clip.avi"
 
 touch .stamp

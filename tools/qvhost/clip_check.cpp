@@ -1,0 +1,559 @@
+#include "clip_check.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <optional>
+
+#include "message_pump.h"
+
+namespace {
+
+enum class Kind { kVideo, kWave, kNone };
+
+// One line of the report: a clip, or a name given that holds none.
+struct Entry {
+  std::string name;
+  Kind kind = Kind::kNone;
+  std::string problem;  // why the module is not asked at all
+  bool counts = true;   // a folder without clips is reported, not counted
+};
+
+enum class Frame { kUnknown, kDrawn, kNotDrawn };
+
+// What the module and MCI made of a clip; a number is empty when MCI did
+// not give it.
+struct Outcome {
+  bool asked = false;
+  unsigned status = 0;
+  bool plays = false;
+  std::string mciText;  // MCI's text of the failure ("MCIE")
+  std::string note;     // qvhost's own finding
+  std::optional<long> lengthMs;
+  std::optional<long> frames;
+  std::optional<long> width;
+  std::optional<long> height;
+  Frame frame = Frame::kUnknown;
+  std::optional<long> channels;
+  std::optional<long> bits;
+  std::optional<long> rate;
+};
+
+bool EndsWith(const std::string& name, const char* suffix) {
+  const std::size_t length = std::char_traits<char>::length(suffix);
+  return name.size() > length && _stricmp(name.c_str() + name.size() - length, suffix) == 0;
+}
+
+Kind KindOf(const std::string& name) {
+  if (EndsWith(name, ".avi")) return Kind::kVideo;
+  if (EndsWith(name, ".wav")) return Kind::kWave;
+  return Kind::kNone;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  const char last = folder.empty() ? '\\' : folder.back();
+  return last == '\\' || last == '/' || last == ':' ? folder + name : folder + "\\" + name;
+}
+
+bool ByName(const std::string& a, const std::string& b) {
+  const int folded = _stricmp(a.c_str(), b.c_str());
+  return folded != 0 ? folded < 0 : a < b;
+}
+
+Entry ClipEntry(const std::string& name) {
+  Entry entry{name, KindOf(name), "", true};
+  if (name.size() > QVP_TEXT_SIZE) {
+    entry.problem = "the name has " + std::to_string(name.size()) + " characters; a block holds " +
+                    std::to_string(QVP_TEXT_SIZE);
+  }
+  return entry;
+}
+
+// The clips of `folder` by name, then those of its subfolders when
+// recursing. Returns how many it found.
+int CollectFolder(const std::string& folder, bool recurse, std::vector<Entry>* entries) {
+  std::vector<std::string> clips;
+  std::vector<std::string> folders;
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA(Join(folder, "*").c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        folders.push_back(name);
+      } else if (KindOf(name) != Kind::kNone) {
+        clips.push_back(name);
+      }
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+  }
+  std::sort(clips.begin(), clips.end(), ByName);
+  std::sort(folders.begin(), folders.end(), ByName);
+  int count = 0;
+  for (const std::string& clip : clips) {
+    entries->push_back(ClipEntry(Join(folder, clip)));
+    ++count;
+  }
+  if (recurse) {
+    for (const std::string& sub : folders) count += CollectFolder(Join(folder, sub), true, entries);
+  }
+  return count;
+}
+
+void Collect(const std::string& path, bool recurse, std::vector<Entry>* entries) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
+    entries->push_back({path, KindOf(path),
+                        missing ? "no such file or folder"
+                                : "Windows cannot reach it (error " + std::to_string(error) + ")",
+                        true});
+    return;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (CollectFolder(path, recurse, entries) == 0) {
+      entries->push_back({path, Kind::kNone,
+                          recurse ? "a folder with no .avi or .wav clips, nor in its subfolders"
+                                  : "a folder with no .avi or .wav clips",
+                          false});
+    }
+    return;
+  }
+  if (KindOf(path) == Kind::kNone) {
+    entries->push_back({path, Kind::kNone, "not a clip: qvhost checks .avi and .wav files", true});
+    return;
+  }
+  entries->push_back(ClipEntry(path));
+}
+
+// A number MCI answered; none when the text is not one.
+std::optional<long> NumberIn(const std::string& text) {
+  const std::size_t digits = text.compare(0, 1, "-") == 0 ? 1 : 0;
+  if (text.size() == digits || text.find_first_not_of("0123456789", digits) != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::strtol(text.c_str(), nullptr, 10);
+}
+
+// MCI opens a clip denying others the right to write it, and answers "cannot
+// find the file" when it may not; Windows says why.
+std::string ReadabilityNote(const std::string& name) {
+  HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    return "";
+  }
+  const DWORD error = GetLastError();
+  switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return "the file is in use by another program";
+    case ERROR_ACCESS_DENIED:
+      return "access to the file is denied";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return "the file is gone";
+    case ERROR_INVALID_NAME:
+      return "the name holds a character that Windows does not allow in file names";
+    default:
+      return "Windows cannot open the file either (error " + std::to_string(error) + ")";
+  }
+}
+
+// Where each video is shown for a moment: a small pop-up at the top left of
+// the screen, above other windows so that what is read back from it is its
+// own, never activated. Its background is a colour of qvhost's choosing,
+// which the module's repaint covers where the video draws.
+class ProbeWindow {
+ public:
+  static constexpr int kWidth = 160;
+  static constexpr int kHeight = 120;
+
+  ProbeWindow() = default;
+  ProbeWindow(const ProbeWindow&) = delete;
+  ProbeWindow& operator=(const ProbeWindow&) = delete;
+  ~ProbeWindow() { Destroy(); }
+
+  bool Create() {
+    static const char* const className = [] {
+      WNDCLASSA probeClass{};
+      probeClass.lpfnWndProc = Procedure;
+      probeClass.hInstance = GetModuleHandleA(nullptr);
+      probeClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+      probeClass.lpszClassName = "qvhost-check";
+      RegisterClassA(&probeClass);
+      return probeClass.lpszClassName;
+    }();
+    window_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, className,
+                              "qvhost /check", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+    return window_ != nullptr;
+  }
+
+  void Destroy() {
+    if (window_ != nullptr) DestroyWindow(window_);
+    window_ = nullptr;
+    Pump();
+  }
+
+  HWND handle() const { return window_; }
+
+  void Show() {
+    SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    UpdateWindow(window_);
+    Pump();
+  }
+
+  void Hide() {
+    ShowWindow(window_, SW_HIDE);
+    Pump();
+  }
+
+  // Repaints the window, as Windows has a screen repainted, and reads it
+  // back: drawn when a pixel is not the background. Two backgrounds in turn,
+  // so that a frame all of one of them still counts.
+  bool Repainted() {
+    for (const COLORREF background : {RGB(255, 0, 255), RGB(0, 255, 255)}) {
+      background_ = background;
+      InvalidateRect(window_, nullptr, TRUE);
+      UpdateWindow(window_);  // the module's window procedure draws the video
+      if (AnyPixelDiffersFrom(background)) return true;
+    }
+    return false;
+  }
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND) {
+      RECT client;
+      GetClientRect(window, &client);
+      HBRUSH brush = CreateSolidBrush(background_);
+      FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+      DeleteObject(brush);
+      return 1;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+
+  bool AnyPixelDiffersFrom(COLORREF background) const {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+
+    HDC windowDc = GetDC(window_);
+    HDC memoryDc = CreateCompatibleDC(windowDc);
+    void* bits = nullptr;
+    HBITMAP image = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool differs = false;
+    if (image != nullptr) {
+      HGDIOBJ previous = SelectObject(memoryDc, image);
+      if (BitBlt(memoryDc, 0, 0, kWidth, kHeight, windowDc, 0, 0, SRCCOPY)) {
+        GdiFlush();
+        // A display of fewer colours rounds the background a little.
+        auto within = [](int a, int b) { return std::abs(a - b) <= 8; };
+        const auto* pixel = static_cast<const unsigned char*>(bits);  // blue, green, red, unused
+        for (int i = 0; i < kWidth * kHeight && !differs; ++i, pixel += 4) {
+          differs = !within(pixel[2], GetRValue(background)) ||
+                    !within(pixel[1], GetGValue(background)) || !within(pixel[0], GetBValue(background));
+        }
+      }
+      SelectObject(memoryDc, previous);
+      DeleteObject(image);
+    }
+    DeleteDC(memoryDc);
+    ReleaseDC(window_, windowDc);
+    return differs;
+  }
+
+  static COLORREF background_;
+  HWND window_ = nullptr;
+};
+
+COLORREF ProbeWindow::background_ = RGB(255, 0, 255);
+
+// A wave device that refuses a clip's format may fail only once it tries
+// to play, after "AWAV" has given status 0; it then stops by itself with
+// its position still at the start.
+enum class Sounding { kSounded, kStoppedUnplayed, kNeverStarted };
+
+class Checker {
+ public:
+  explicit Checker(const ModuleLink& module) : module_(module) {}
+
+  bool Start() { return probe_.Create(); }
+
+  Outcome Check(const Entry& entry) {
+    return entry.kind == Kind::kVideo ? CheckVideo(entry.name) : CheckWave(entry.name);
+  }
+
+  // Closes the clips that are still open, as a screen would with command
+  // strings, and gives the number of MCI devices open afterwards (none when
+  // MCI does not say). The window goes last: the module closes a video with
+  // its window, which would hide a close missed here.
+  std::optional<long> Finish() {
+    if (videoOpen_) Mci("close QVanimation");
+    if (waveOpen_) Mci("close QVwaveaudio");
+    const Reply open = Mci("sysinfo all quantity open");
+    probe_.Destroy();
+    return open.ok ? NumberIn(open.text) : std::nullopt;
+  }
+
+ private:
+  struct Reply {
+    bool ok;
+    std::string text;  // the return text, or MCI's error text
+  };
+
+  // An "MCI " command string, then what MCI answered ("MCIR", "MCIE").
+  Reply Mci(const std::string& command) {
+    module_.Call("MCI ", NumberOf(probe_.handle()), command);
+    const Answer error = module_.Call("MCIE", 0, "");
+    if (!error.text.empty()) return {false, error.text};
+    return {true, module_.Call("MCIR", 0, "").text};
+  }
+
+  std::optional<long> Number(const std::string& command) {
+    const Reply reply = Mci(command);
+    return reply.ok ? NumberIn(reply.text) : std::nullopt;
+  }
+
+  void Failed(const std::string& name, Outcome* outcome) {
+    outcome->mciText = module_.Call("MCIE", 0, "").text;
+    outcome->note = ReadabilityNote(name);
+  }
+
+  Outcome CheckVideo(const std::string& name) {
+    Outcome outcome;
+    outcome.asked = true;
+    probe_.Show();
+    const Answer played = module_.Call("AAVI", NumberOf(probe_.handle()), name);
+    outcome.status = played.status;
+    videoOpen_ = played.status == 0;
+    if (played.status != 0) {
+      probe_.Hide();
+      Failed(name, &outcome);
+      return outcome;
+    }
+    // Quiet at once (a clip may have sound), and back to the first frame.
+    Mci("stop QVanimation wait");
+    Mci("seek QVanimation to start wait");
+    outcome.frame = probe_.Repainted() ? Frame::kDrawn : Frame::kNotDrawn;
+    probe_.Hide();
+
+    Mci("set QVanimation time format frames");
+    outcome.frames = Number("status QVanimation length");
+    Mci("set QVanimation time format ms");
+    outcome.lengthMs = Number("status QVanimation length");
+    // "left top width height"; a top-down video has a negative height.
+    const Reply source = Mci("where QVanimation source");
+    long left, top, width, height;
+    if (source.ok && std::sscanf(source.text.c_str(), "%ld %ld %ld %ld", &left, &top, &width,
+                                 &height) == 4) {
+      outcome.width = width;
+      outcome.height = height;
+    }
+    outcome.plays = outcome.frame == Frame::kDrawn;
+    return outcome;
+  }
+
+  Outcome CheckWave(const std::string& name) {
+    Outcome outcome;
+    outcome.asked = true;
+    const Answer played = module_.Call("AWAV", NumberOf(probe_.handle()), name);
+    outcome.status = played.status;
+    waveOpen_ = played.status == 0;
+    if (played.status != 0) {
+      Failed(name, &outcome);
+      return outcome;
+    }
+    const Sounding start = AwaitSound();
+    // A pause empties the device's queue at once; a stop alone would play
+    // what is queued to the end first.
+    Mci("pause QVwaveaudio");
+    Mci("stop QVwaveaudio wait");
+
+    Mci("set QVwaveaudio time format ms");
+    outcome.lengthMs = Number("status QVwaveaudio length");
+    outcome.channels = Number("status QVwaveaudio channels");
+    outcome.bits = Number("status QVwaveaudio bitspersample");
+    outcome.rate = Number("status QVwaveaudio samplespersec");
+    outcome.plays = start == Sounding::kSounded;
+    if (start == Sounding::kStoppedUnplayed) outcome.note = "the wave device stopped without playing it";
+    if (start == Sounding::kNeverStarted) {
+      outcome.note = "the wave device did not start playing it within 10 s";
+    }
+    return outcome;
+  }
+
+  // Waits until the wave has begun to sound (its position has moved), or
+  // the device has stopped by itself without playing it. A clip that has
+  // already played to its end stands at its end, not at the start.
+  Sounding AwaitSound() {
+    const DWORD since = GetTickCount();
+    for (;;) {
+      const Reply mode = Mci("status QVwaveaudio mode");
+      const std::optional<long> position = Number("status QVwaveaudio position");
+      if (position.value_or(0) > 0) return Sounding::kSounded;
+      if (!mode.ok || mode.text != "playing") return Sounding::kStoppedUnplayed;
+      // Generous: only a device that never gets going waits this long.
+      if (GetTickCount() - since > 10000) return Sounding::kNeverStarted;
+      Sleep(1);
+    }
+  }
+
+  const ModuleLink& module_;
+  ProbeWindow probe_;
+  bool videoOpen_ = false;
+  bool waveOpen_ = false;
+};
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kVideo:
+      return "video";
+    case Kind::kWave:
+      return "wave";
+    case Kind::kNone:
+      break;
+  }
+  return "-";
+}
+
+std::string Known(const std::optional<long>& number, const char* unit) {
+  return (number ? std::to_string(*number) : std::string("?")) + unit;
+}
+
+std::string Plural(const std::optional<long>& count, const char* one, const char* many) {
+  return Known(count, " ") + (count == 1 ? one : many);
+}
+
+// What the text line says after the status.
+std::string Details(const Entry& entry, const Outcome& outcome) {
+  if (!outcome.asked) return entry.problem;
+  if (outcome.status != 0) {
+    std::string details = outcome.mciText.empty() ? "(no MCI error text)" : "\"" + outcome.mciText + "\"";
+    if (!outcome.note.empty()) details += " (" + outcome.note + ")";
+    return details;
+  }
+  std::string details = Known(outcome.lengthMs, " ms");
+  if (entry.kind == Kind::kVideo) {
+    details += ", " + Plural(outcome.frames, "frame", "frames");
+    details += ", " + Known(outcome.width, "x") + Known(outcome.height, "");
+    details += outcome.frame == Frame::kDrawn ? ", first frame drawn" : ", first frame not drawn";
+  } else {
+    details += ", " + Plural(outcome.channels, "channel", "channels");
+    details += ", " + Known(outcome.bits, " bits") + ", " + Known(outcome.rate, " Hz");
+  }
+  if (!outcome.note.empty()) details += ", " + outcome.note;
+  return details;
+}
+
+// A CSV field: quoted, its quotes doubled, when it holds a comma, a quote
+// or a line break.
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string CsvNumber(const std::optional<long>& number) {
+  return number ? std::to_string(*number) : std::string();
+}
+
+constexpr char kCsvHeader[] =
+    "clip,kind,status,plays,length_ms,frames,width,height,first_frame,channels,bits_per_sample,"
+    "samples_per_sec,reason\n";
+
+std::string CsvRow(const Entry& entry, const Outcome& outcome) {
+  std::string reason = entry.problem;
+  if (outcome.asked) {
+    reason = outcome.mciText;
+    if (!outcome.note.empty()) reason += reason.empty() ? outcome.note : " (" + outcome.note + ")";
+  }
+  const bool video = entry.kind == Kind::kVideo;
+  const bool played = outcome.asked && outcome.status == 0;
+  std::string row = CsvField(entry.name);
+  row += ",";
+  row += entry.kind == Kind::kNone ? "" : KindName(entry.kind);
+  row += "," + (outcome.asked ? std::to_string(outcome.status) : std::string());
+  row += ",";
+  row += entry.counts ? (outcome.plays ? "yes" : "no") : "";
+  row += "," + CsvNumber(outcome.lengthMs) + "," + CsvNumber(outcome.frames) + "," +
+         CsvNumber(outcome.width) + "," + CsvNumber(outcome.height) + ",";
+  if (video && played) row += outcome.frame == Frame::kDrawn ? "drawn" : "not drawn";
+  row += "," + CsvNumber(outcome.channels) + "," + CsvNumber(outcome.bits) + "," +
+         CsvNumber(outcome.rate);
+  row += "," + CsvField(reason) + "\n";
+  return row;
+}
+
+}  // namespace
+
+int CheckClips(const ModuleLink& module, const CheckOptions& options, const std::string& title) {
+  std::vector<Entry> entries;
+  for (const std::string& path : options.paths) Collect(path, options.recurse, &entries);
+
+  std::size_t nameWidth = 0;
+  for (const Entry& entry : entries) nameWidth = std::max(nameWidth, entry.name.size());
+  nameWidth = std::min<std::size_t>(nameWidth, 40);
+
+  Checker checker(module);
+  if (!checker.Start()) {
+    std::fprintf(stderr, "qvhost: cannot create the window to check videos in (error %lu)\n",
+                 GetLastError());
+    return 2;
+  }
+  if (options.csv) {
+    std::fputs(kCsvHeader, stdout);
+  } else {
+    std::printf("qvhost %s: %s\n", QVP_VERSION, title.c_str());
+  }
+  std::fflush(stdout);
+
+  long clips = 0;
+  long failing = 0;
+  for (const Entry& entry : entries) {
+    Outcome outcome;
+    if (entry.problem.empty() && entry.kind != Kind::kNone) outcome = checker.Check(entry);
+    if (entry.counts) {
+      ++clips;
+      if (!outcome.plays) ++failing;
+    }
+    if (options.csv) {
+      std::fputs(CsvRow(entry, outcome).c_str(), stdout);
+    } else {
+      const std::string status = outcome.asked ? std::to_string(outcome.status) : "-";
+      std::printf("%-*s  %-5s %c%2s  %s\n", static_cast<int>(nameWidth), entry.name.c_str(),
+                  KindName(entry.kind), entry.counts && !outcome.plays ? '!' : ' ', status.c_str(),
+                  Details(entry, outcome).c_str());
+    }
+    std::fflush(stdout);
+    Pump();
+  }
+
+  const std::optional<long> left = checker.Finish();
+  const std::string summary = "qvhost: " + Plural(clips, "clip", "clips") + ", " +
+                              std::to_string(failing) + " would not play; " +
+                              Plural(left, "MCI device", "MCI devices") + " left open\n";
+  // The CSV stays one table; its summary goes beside it.
+  std::fputs(summary.c_str(), options.csv ? stderr : stdout);
+  std::fflush(options.csv ? stderr : stdout);
+  return failing == 0 ? 0 : 1;
+}
