@@ -75,5 +75,7 @@ cp "$samples/testcard.avi" "$samples/chime.wav" check_good/
 cp green.avi check_good/cinepak.avi
 cp format_u8_1ch_11025.wav check_good/u8_mono_11025.wav
 cp red.avi "check_good/my clip.avi"
+mkdir -p check_good/sub
+cp blue.avi check_good/sub/blue.avi
 
 touch .stamp

@@ -7,10 +7,12 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "wine_mci_direct.h"
 #include "wine_support.h"
 
 namespace {
@@ -57,24 +59,33 @@ HANDLE InheritableFile(const std::string& path) {
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-// Runs `program` with `arguments` (already quoted) from the test's folder,
-// its output going to files.
-HostRun RunProgram(const std::string& program, const std::string& arguments) {
+HANDLE InheritableInput(const std::string& path) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs `program` with `arguments` (already quoted) from `folder`, its output
+// going to files, its standard input read from the file `input` when one is
+// named.
+HostRun RunProgram(const std::string& program, const std::string& arguments,
+                   const std::string& input = "", const std::string& folder = ProgramFolder()) {
   const std::string outPath = WorkFolder() + "run.out";
   const std::string errPath = WorkFolder() + "run.err";
   HANDLE out = InheritableFile(outPath);
   HANDLE err = InheritableFile(errPath);
+  HANDLE in = input.empty() ? nullptr : InheritableInput(input);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdInput = in != nullptr ? in : GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = out;
   startup.hStdError = err;
   std::string commandLine = "\"" + program + "\" " + arguments;
   PROCESS_INFORMATION process{};
   HostRun run{~0ul, "", ""};
   if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                     ProgramFolder().c_str(), &startup, &process)) {
+                     folder.c_str(), &startup, &process)) {
     if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
       GetExitCodeProcess(process.hProcess, &run.exitCode);
     } else {
@@ -85,13 +96,15 @@ HostRun RunProgram(const std::string& program, const std::string& arguments) {
   }
   CloseHandle(out);
   CloseHandle(err);
+  if (in != nullptr) CloseHandle(in);
   run.out = WithoutCarriageReturns(ReadFile(outPath));
   run.err = WithoutCarriageReturns(ReadFile(errPath));
   return run;
 }
 
-HostRun RunHost(const std::string& arguments) {
-  return RunProgram(ProgramFolder() + "qvhost.exe", arguments);
+HostRun RunHost(const std::string& arguments, const std::string& input = "",
+                const std::string& folder = ProgramFolder()) {
+  return RunProgram(ProgramFolder() + "qvhost.exe", arguments, input, folder);
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -265,6 +278,10 @@ TEST(QvhostExitStatus, ExpectedStatusesUsageAndTheMissingModule) {
       {"no arguments", "", 2},
       {"a script that is not there", "nothere.qvs", 2},
       {"a script with request lines after it", "\"" + script + "\" RESZ", 2},
+      {"standard input with request lines after it", "- RESZ", 2},
+      {"/check with nothing to check", "/check /s", 2},
+      {"/check with an option it does not know", "/check /q clips\\check_good", 2},
+      {"/check after -t", "-t /check clips\\check_good", 2},
   };
   for (const ExitCase& c : kCases) {
     const HostRun run = RunHost(c.arguments);
@@ -353,6 +370,363 @@ TEST(QvhostSnapshot, TheClipFillsTheClientArea) {
       }
     }
   }
+}
+
+
+// The check as a screen programmer runs it before shipping: one line per
+// clip, in the order of the names, the failing ones with MCI's own text.
+constexpr MCIERROR kFileNotFound = 275;    // also what MCI answers for a locked file
+constexpr MCIERROR kCannotLoadDriver = 266;  // a codec Wine lacks
+constexpr MCIERROR kInvalidFile = 296;     // a file the device cannot play
+
+std::string Quoted(MCIERROR error) { return "\"" + MciErrorText(error) + "\""; }
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Holds a file open, sharing it with nobody, as another program may.
+class LockedFile {
+ public:
+  explicit LockedFile(const std::string& path)
+      : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+  ~LockedFile() {
+    if (locked()) CloseHandle(handle_);
+  }
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+  bool locked() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE handle_;
+};
+
+struct CheckLine {
+  std::string clip;
+  std::string rest;  // after the name and its padding
+};
+
+const std::string kDrawn20 = "  0  2000 ms, 20 frames, 64x48, first frame drawn";
+
+TEST(QvhostCheck, EachClipOfAFolderGetsItsLineAndTheRunGoesOn) {
+  const std::string folder = "clips\\check\\";
+  const CheckLine kLines[] = {
+      {"Bob's clip, take 2.avi", "video " + kDrawn20},
+      {"chime.wav", "wave    0  800 ms, 1 channel, 16 bits, 22050 Hz"},
+      {"cinepak.avi", "video " + kDrawn20},
+      {"empty.wav", "wave  ! 2  " + Quoted(kInvalidFile)},
+      {"float64.wav",
+       "wave  ! 0  500 ms, 1 channel, 64 bits, 22050 Hz, the wave device stopped without playing it"},
+      {"locked.avi", "video ! 3  " + Quoted(kFileNotFound) + " (the file is in use by another program)"},
+      {"mpeg4.avi", "video ! 3  " + Quoted(kCannotLoadDriver)},
+      {"my clip.avi", "video " + kDrawn20},
+      {"rawvideo.avi", "video ! 0  1000 ms, 10 frames, 64x-48, first frame not drawn"},
+      {"say \"hello\".avi", "video ! 3  " + Quoted(kFileNotFound) +
+                                " (the name holds a character that Windows does not allow in file "
+                                "names)"},
+      {"testcard.avi", "video   0  4000 ms, 40 frames, 160x120, first frame drawn"},
+      {"text.avi", "video ! 3  " + Quoted(kInvalidFile)},
+      {"truncated.avi", "video ! 3  " + Quoted(kInvalidFile)},
+      {"u8_mono_11025.wav", "wave    0  600 ms, 1 channel, 8 bits, 11025 Hz"},
+      // Named on the command line after the folder:
+      {"notes.txt", "-     ! -  not a clip: qvhost checks .avi and .wav files"},
+      {"gone", "-     ! -  no such file or folder"},
+  };
+  const LockedFile lock(Clip("check\\locked.avi"));
+  ASSERT_TRUE(lock.locked()) << GetLastError();
+
+  const HostRun run = RunHost("/check clips\\check clips\\check\\notes.txt clips\\check\\gone");
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), std::size(kLines) + 2) << run.out;
+  EXPECT_EQ(lines.front(), "qvhost 1.0.0: /check clips\\check clips\\check\\notes.txt clips\\check\\gone");
+  // The names are padded to one width, so the kinds stand in a column.
+  const std::size_t column = (folder + kLines[0].clip).size() + 2;
+  for (std::size_t i = 0; i < std::size(kLines); ++i) {
+    const std::string name = folder + kLines[i].clip;
+    const std::string& line = lines[i + 1];
+    SCOPED_TRACE(name);
+    ASSERT_EQ(line.rfind(name, 0), 0u) << line;
+    EXPECT_EQ(line.find_first_not_of(' ', name.size()), column) << line;
+    EXPECT_EQ(Trimmed(line.substr(name.size())), kLines[i].rest);
+  }
+  EXPECT_EQ(lines.back(), "qvhost: 16 clips, 10 would not play; 0 MCI devices left open");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exitCode, 1u);
+}
+
+// What a folder holds, and how it is named: the clips in it by name, those
+// of its subfolders only with /s, a folder with none reported and not
+// counted, the last line and the exit status from the clips alone.
+TEST(QvhostCheck, FoldersAndTheirSubfolders) {
+  struct Case {
+    const char* name;
+    const char* arguments;
+    std::vector<std::string> lines;  // after the first
+    DWORD exitCode;
+  };
+  const Case kCases[] = {
+      {"a folder of good clips",
+       "clips\\check_good",
+       {"clips\\check_good\\chime.wav          wave    0  800 ms, 1 channel, 16 bits, 22050 Hz",
+        "clips\\check_good\\cinepak.avi        video   0  2000 ms, 20 frames, 64x48, first frame drawn",
+        "clips\\check_good\\my clip.avi        video   0  2000 ms, 20 frames, 64x48, first frame drawn",
+        "clips\\check_good\\testcard.avi       video   0  4000 ms, 40 frames, 160x120, first frame drawn",
+        "clips\\check_good\\u8_mono_11025.wav  wave    0  600 ms, 1 channel, 8 bits, 11025 Hz",
+        "qvhost: 5 clips, 0 would not play; 0 MCI devices left open"},
+       0},
+      {"a folder named with its trailing backslash",
+       "clips\\check\\more\\",
+       {"clips\\check\\more\\blue.avi  video   0  2000 ms, 20 frames, 64x48, first frame drawn",
+        "qvhost: 1 clip, 0 would not play; 0 MCI devices left open"},
+       0},
+      {"its subfolders with /s, after its own clips",
+       "/S clips\\check_good",
+       {"clips\\check_good\\chime.wav          wave    0  800 ms, 1 channel, 16 bits, 22050 Hz",
+        "clips\\check_good\\cinepak.avi        video   0  2000 ms, 20 frames, 64x48, first frame drawn",
+        "clips\\check_good\\my clip.avi        video   0  2000 ms, 20 frames, 64x48, first frame drawn",
+        "clips\\check_good\\testcard.avi       video   0  4000 ms, 40 frames, 160x120, first frame drawn",
+        "clips\\check_good\\u8_mono_11025.wav  wave    0  600 ms, 1 channel, 8 bits, 11025 Hz",
+        "clips\\check_good\\sub\\blue.avi       video   0  2000 ms, 20 frames, 64x48, first frame drawn",
+        "qvhost: 6 clips, 0 would not play; 0 MCI devices left open"},
+       0},
+      {"a folder with no clips, which counts for nothing",
+       "clips\\folder.avi clips\\check\\more",
+       {"clips\\folder.avi           -       -  a folder with no .avi or .wav clips",
+        "clips\\check\\more\\blue.avi  video   0  2000 ms, 20 frames, 64x48, first frame drawn",
+        "qvhost: 1 clip, 0 would not play; 0 MCI devices left open"},
+       0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const HostRun run = RunHost(std::string("/check ") + c.arguments);
+    std::vector<std::string> lines = Lines(run.out);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), std::string("qvhost 1.0.0: /check ") + c.arguments);
+    lines.erase(lines.begin());
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, c.exitCode);
+  }
+}
+
+
+// The same check as CSV for a spreadsheet: one row per clip under a header,
+// fields quoted when they hold a comma or a quote, nothing for what MCI did
+// not say; the last line goes to standard error, so the table stays whole.
+TEST(QvhostCheck, CsvHasARowPerClip) {
+  const HostRun run = RunHost(
+      "/check /csv \"clips\\check\\Bob's clip, take 2.avi\" \"clips\\check\\say \\\"hello\\\".avi\" "
+      "clips\\check\\mpeg4.avi clips\\check\\text.avi clips\\check\\float64.wav clips\\check\\chime.wav "
+      "clips\\check\\rawvideo.avi clips\\check\\gone");
+  const std::vector<std::string> expected = {
+      "clip,kind,status,plays,length_ms,frames,width,height,first_frame,channels,bits_per_sample,"
+      "samples_per_sec,reason",
+      "\"clips\\check\\Bob's clip, take 2.avi\",video,0,yes,2000,20,64,48,drawn,,,,",
+      "\"clips\\check\\say \"\"hello\"\".avi\",video,,no,,,,,,,,,the name holds a character that "
+      "Windows does not allow in file names",
+      "clips\\check\\mpeg4.avi,video,3,no,,,,,,,,," + MciErrorText(kCannotLoadDriver),
+      "clips\\check\\text.avi,video,3,no,,,,,,,,,\"" + MciErrorText(kInvalidFile) + "\"",
+      "clips\\check\\float64.wav,wave,0,no,500,,,,,1,64,22050,the wave device stopped without "
+      "playing it",
+      "clips\\check\\chime.wav,wave,0,yes,800,,,,,1,16,22050,",
+      "clips\\check\\rawvideo.avi,video,0,no,1000,10,64,-48,not drawn,,,,",
+      "clips\\check\\gone,,,no,,,,,,,,,no such file or folder",
+  };
+  EXPECT_EQ(Lines(run.out), expected);
+  EXPECT_EQ(run.err, "qvhost: 8 clips, 6 would not play; 0 MCI devices left open\n");
+  EXPECT_EQ(run.exitCode, 1u);
+}
+
+// qvhost - runs the lines of standard input: the same transcript as the same
+// lines in a script, bad lines named by "stdin" instead of the script.
+TEST(QvhostInput, GivesTheTranscriptOfTheSameLinesInAScript) {
+  const std::string path = WriteScript("piped.qvs",
+                                       "# once as a script, once on standard input\n"
+                                       "aavi red.avi\n"
+                                       "MCI status QVanimation length\r\n"
+                                       "MCIR\n"
+                                       "AAVI missing.avi =3\n"
+                                       "MCIE\n"
+                                       "@dance\n"
+                                       "@window 0\n"
+                                       "XYZW =5\n"
+                                       "@window screen\n"
+                                       "AWAV missing.wav\n"
+                                       "RESZ");
+  const HostRun script = RunHost("\"" + path + "\"");
+  const HostRun piped = RunHost("-", path, WorkFolder());
+
+  std::vector<std::string> scriptLines = Lines(script.out);
+  std::vector<std::string> pipedLines = Lines(piped.out);
+  ASSERT_EQ(pipedLines.size(), 12u) << piped.out << piped.err;
+  EXPECT_EQ(pipedLines.front(), "qvhost 1.0.0: standard input");
+  EXPECT_EQ(pipedLines.back(), "qvhost: 8 requests, 1 not as expected, 1 bad line");
+  scriptLines.erase(scriptLines.begin());
+  pipedLines.erase(pipedLines.begin());
+  EXPECT_EQ(pipedLines, scriptLines);
+
+  const std::string message = ":7: unknown host action @dance";
+  EXPECT_EQ(script.err.rfind(path + message, 0), 0u) << script.err;
+  EXPECT_EQ(piped.err.substr(0, piped.err.find('\n')),
+            "stdin" + script.err.substr(path.size(), script.err.find('\n') - path.size()));
+  EXPECT_EQ(piped.exitCode, 1u);
+  EXPECT_EQ(script.exitCode, 1u);
+}
+
+// qvhost - with pipes of the test's own: a line goes in, its answer comes
+// back before the next line is written.
+class PipedHost {
+ public:
+  PipedHost() {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE childInput = nullptr;
+    HANDLE childOutput = nullptr;
+    if (!CreatePipe(&childInput, &toHost_, &inherit, 0) ||
+        !CreatePipe(&fromHost_, &childOutput, &inherit, 0)) {
+      return;
+    }
+    SetHandleInformation(toHost_, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(fromHost_, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = childInput;
+    startup.hStdOutput = childOutput;
+    startup.hStdError = childOutput;
+    std::string commandLine = "\"" + ProgramFolder() + "qvhost.exe\" -";
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                        WorkFolder().c_str(), &startup, &process_)) {
+      process_ = PROCESS_INFORMATION{};
+    }
+    CloseHandle(childInput);
+    CloseHandle(childOutput);
+  }
+
+  ~PipedHost() {
+    EndInput();
+    if (process_.hProcess != nullptr) {
+      if (WaitForSingleObject(process_.hProcess, 0) != WAIT_OBJECT_0) {
+        TerminateProcess(process_.hProcess, 99);
+      }
+      CloseHandle(process_.hThread);
+      CloseHandle(process_.hProcess);
+    }
+    if (fromHost_ != nullptr) CloseHandle(fromHost_);
+  }
+
+  PipedHost(const PipedHost&) = delete;
+  PipedHost& operator=(const PipedHost&) = delete;
+
+  bool started() const { return process_.hProcess != nullptr; }
+
+  void Send(const std::string& line) {
+    const std::string text = line + "\n";
+    DWORD written = 0;
+    WriteFile(toHost_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
+
+  void EndInput() {
+    if (toHost_ != nullptr) CloseHandle(toHost_);
+    toHost_ = nullptr;
+  }
+
+  // The next line qvhost prints; none when none comes within `milliseconds`.
+  std::optional<std::string> NextLine(DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+      const std::size_t end = received_.find('\n');
+      if (end != std::string::npos) {
+        std::string line = WithoutCarriageReturns(received_.substr(0, end));
+        received_.erase(0, end + 1);
+        return line;
+      }
+      DWORD available = 0;
+      if (!PeekNamedPipe(fromHost_, nullptr, 0, nullptr, &available, nullptr)) return std::nullopt;
+      if (available > 0) {
+        std::string chunk(available, '\0');
+        DWORD read = 0;
+        if (!::ReadFile(fromHost_, &chunk[0], available, &read, nullptr)) return std::nullopt;
+        received_.append(chunk, 0, read);
+        continue;
+      }
+      if (GetTickCount() - start > milliseconds) return std::nullopt;
+      Sleep(10);
+    }
+  }
+
+  // qvhost's screen window.
+  HWND Screen() const {
+    Search search{process_.dwProcessId, nullptr};
+    EnumWindows(IsScreen, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  DWORD ExitCode(DWORD milliseconds) const {
+    DWORD code = ~0ul;
+    if (WaitForSingleObject(process_.hProcess, milliseconds) == WAIT_OBJECT_0) {
+      GetExitCodeProcess(process_.hProcess, &code);
+    }
+    return code;
+  }
+
+ private:
+  struct Search {
+    DWORD process;
+    HWND found;
+  };
+
+  static BOOL CALLBACK IsScreen(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    char name[32] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (owner != search->process || std::string(name) != "qvhost-screen") return TRUE;
+    search->found = window;
+    return FALSE;
+  }
+
+  HANDLE toHost_ = nullptr;
+  HANDLE fromHost_ = nullptr;
+  PROCESS_INFORMATION process_{};
+  std::string received_;
+};
+
+// How long an answer may take on a slow, busy machine. A host that waits
+// for the end of its input before it runs a line never answers while the
+// input stays open.
+constexpr DWORD kPatience = 60000;
+
+TEST(QvhostInput, AnswersEachLineAsItComesAndKeepsItsWindowServed) {
+  PipedHost host;
+  ASSERT_TRUE(host.started()) << GetLastError();
+  ASSERT_EQ(host.NextLine(kPatience), "qvhost 1.0.0: standard input");
+  struct Exchange {
+    const char* line;
+    const char* answer;
+  };
+  const Exchange kExchanges[] = {
+      {"RESZ", "   1  RESZ   0  value screen     \"\""},
+      {"aavi red.avi", "   2  AAVI   0  value screen     \"red.avi\""},
+      {"MCI status QVanimation mode", "   3  MCI    0  value screen     \"status QVanimation mode\""},
+      {"MCIR", "   4  MCIR   0  value 0          \"playing\""},
+  };
+  for (const Exchange& exchange : kExchanges) {
+    host.Send(exchange.line);
+    ASSERT_EQ(host.NextLine(kPatience), exchange.answer) << "after " << exchange.line;
+  }
+  // Waiting for the next line, qvhost still dispatches its window's messages.
+  const HWND screen = host.Screen();
+  ASSERT_NE(screen, nullptr);
+  DWORD_PTR result = 0;
+  EXPECT_NE(SendMessageTimeoutA(screen, WM_NULL, 0, 0, SMTO_NORMAL, kPatience, &result), 0)
+      << "the screen window did not answer while qvhost waited for input";
+
+  host.EndInput();
+  EXPECT_EQ(host.NextLine(kPatience), "qvhost: 4 requests, every status as expected");
+  EXPECT_EQ(host.ExitCode(kPatience), 0u);
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ namespace {
 
 enum class Kind { kVideo, kWave, kNone };
 
+// Wine shows Unix files whose names Windows would refuse.
+constexpr char kInvalidName[] = "the name holds a character that Windows does not allow in file names";
+
 // One line of the report: a clip, or a name given that holds none.
 struct Entry {
   std::string name;
@@ -109,12 +112,14 @@ void Collect(const std::string& path, bool recurse, std::vector<Entry>* entries)
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
-    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-                         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
-    entries->push_back({path, KindOf(path),
-                        missing ? "no such file or folder"
-                                : "Windows cannot reach it (error " + std::to_string(error) + ")",
-                        true});
+    std::string problem = "Windows cannot reach it (error " + std::to_string(error) + ")";
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+        error == ERROR_BAD_NETPATH) {
+      problem = "no such file or folder";
+    } else if (error == ERROR_INVALID_NAME) {
+      problem = kInvalidName;
+    }
+    entries->push_back({path, KindOf(path), problem, true});
     return;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -162,7 +167,7 @@ std::string ReadabilityNote(const std::string& name) {
     case ERROR_PATH_NOT_FOUND:
       return "the file is gone";
     case ERROR_INVALID_NAME:
-      return "the name holds a character that Windows does not allow in file names";
+      return kInvalidName;
     default:
       return "Windows cannot open the file either (error " + std::to_string(error) + ")";
   }

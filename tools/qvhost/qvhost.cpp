@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
     arguments.erase(arguments.begin());
   }
   if (arguments.empty()) return Usage("");
+  if (Is(arguments[0], "/check")) return Usage("-t has no meaning with /check");
   if (arguments[0] == "-") {
     if (arguments.size() > 1) return Usage("- reads the lines from standard input, none after it");
     return RunInput(showTimes);
