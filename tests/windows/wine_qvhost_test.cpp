@@ -462,11 +462,17 @@ TEST(QvhostCheck, EachClipOfAFolderGetsItsLineAndTheRunGoesOn) {
 TEST(QvhostCheck, FoldersAndTheirSubfolders) {
   struct Case {
     const char* name;
-    const char* arguments;
+    std::string arguments;
     std::vector<std::string> lines;  // after the first
     DWORD exitCode;
   };
+  const std::string tooLong = "clips\\" + std::string(247, 'n') + ".avi";
   const Case kCases[] = {
+      {"a name longer than a block holds",
+       tooLong,
+       {tooLong + "  video ! -  the name has 257 characters; a block holds 256",
+        "qvhost: 1 clip, 1 would not play; 0 MCI devices left open"},
+       1},
       {"a folder of good clips",
        "clips\\check_good",
        {"clips\\check_good\\chime.wav          wave    0  800 ms, 1 channel, 16 bits, 22050 Hz",
@@ -500,10 +506,10 @@ TEST(QvhostCheck, FoldersAndTheirSubfolders) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const HostRun run = RunHost(std::string("/check ") + c.arguments);
+    const HostRun run = RunHost("/check " + c.arguments);
     std::vector<std::string> lines = Lines(run.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), std::string("qvhost 1.0.0: /check ") + c.arguments);
+    EXPECT_EQ(lines.front(), "qvhost 1.0.0: /check " + c.arguments);
     lines.erase(lines.begin());
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(run.err, "");

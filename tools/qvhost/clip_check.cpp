@@ -109,6 +109,10 @@ int CollectFolder(const std::string& folder, bool recurse, std::vector<Entry>* e
 }
 
 void Collect(const std::string& path, bool recurse, std::vector<Entry>* entries) {
+  if (path.size() > QVP_TEXT_SIZE) {  // a screen cannot name it, whatever it is
+    entries->push_back(ClipEntry(path));
+    return;
+  }
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     const DWORD error = GetLastError();
