@@ -708,7 +708,7 @@ constexpr DWORD kPatience = 60000;
 TEST(QvhostInput, AnswersEachLineAsItComesAndKeepsItsWindowServed) {
   PipedHost host;
   ASSERT_TRUE(host.started()) << GetLastError();
-  ASSERT_EQ(host.NextLine(kPatience), "qvhost 1.0.0: standard input");
+  ASSERT_EQ(host.NextLine(kPatience), std::optional<std::string>("qvhost 1.0.0: standard input"));
   struct Exchange {
     const char* line;
     const char* answer;
@@ -721,7 +721,8 @@ TEST(QvhostInput, AnswersEachLineAsItComesAndKeepsItsWindowServed) {
   };
   for (const Exchange& exchange : kExchanges) {
     host.Send(exchange.line);
-    ASSERT_EQ(host.NextLine(kPatience), exchange.answer) << "after " << exchange.line;
+    ASSERT_EQ(host.NextLine(kPatience), std::optional<std::string>(exchange.answer))
+        << "after " << exchange.line;
   }
   // Waiting for the next line, qvhost still dispatches its window's messages.
   const HWND screen = host.Screen();
@@ -731,7 +732,8 @@ TEST(QvhostInput, AnswersEachLineAsItComesAndKeepsItsWindowServed) {
       << "the screen window did not answer while qvhost waited for input";
 
   host.EndInput();
-  EXPECT_EQ(host.NextLine(kPatience), "qvhost: 4 requests, every status as expected");
+  EXPECT_EQ(host.NextLine(kPatience),
+            std::optional<std::string>("qvhost: 4 requests, every status as expected"));
   EXPECT_EQ(host.ExitCode(kPatience), 0u);
 }
 
