@@ -77,5 +77,13 @@ cp format_u8_1ch_11025.wav check_good/u8_mono_11025.wav
 cp red.avi "check_good/my clip.avi"
 mkdir -p check_good/sub
 cp blue.avi check_good/sub/blue.avi
+# A wave whose header gives no channels: Wine's wave driver divides by the
+# count and crashes the process that opens it. The clip after it is not reached.
+rm -rf check_crash
+mkdir -p check_crash
+cp "$samples/chime.wav" "$samples/testcard.avi" check_crash/
+ff -f lavfi -i "sine=frequency=440:duration=0.5:sample_rate=22050" -c:a pcm_s16le \
+  -fflags +bitexact -flags:a +bitexact check_crash/no_channels.wav
+printf '\000\000' | dd of=check_crash/no_channels.wav bs=1 seek=22 conv=notrunc status=none
 
 touch .stamp

@@ -518,6 +518,34 @@ TEST(QvhostCheck, FoldersAndTheirSubfolders) {
 }
 
 
+// A clip that crashes the player inside MCI ends the check with its line
+// and a last line, and the exit status says a clip would not play; the
+// check does not hang in a debugger or an error box.
+TEST(QvhostCheck, AClipThatCrashesThePlayerEndsTheCheckWithItsLine) {
+  const HostRun run = RunHost("/check clips\\check_crash");
+  const std::vector<std::string> crashed = {
+      "qvhost 1.0.0: /check clips\\check_crash",
+      "clips\\check_crash\\chime.wav        wave    0  800 ms, 1 channel, 16 bits, 22050 Hz",
+      "clips\\check_crash\\no_channels.wav  wave  ! -  crashed the player: exception c0000094 in "
+      "mciwave.dll",
+      "qvhost: the check stopped at a clip that crashed the player: 2 clips, 1 would not play",
+  };
+  // A wave driver that refuses the header instead (as Windows', and a later
+  // Wine's, may) gives status 2 and the run goes on.
+  const std::vector<std::string> refused = {
+      crashed[0],
+      crashed[1],
+      "clips\\check_crash\\no_channels.wav  wave  ! 2  " + Quoted(kInvalidFile),
+      "clips\\check_crash\\testcard.avi     video   0  4000 ms, 40 frames, 160x120, first frame "
+      "drawn",
+      "qvhost: 3 clips, 1 would not play; 0 MCI devices left open",
+  };
+  const std::vector<std::string> lines = Lines(run.out);
+  EXPECT_TRUE(lines == crashed || lines == refused) << run.out;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exitCode, 1u);
+}
+
 // The same check as CSV for a spreadsheet: one row per clip under a header,
 // fields quoted when they hold a comma or a quote, nothing for what MCI did
 // not say; the last line goes to standard error, so the table stays whole.

@@ -513,6 +513,97 @@ std::string CsvRow(const Entry& entry, const Outcome& outcome) {
   return row;
 }
 
+std::string TextLine(const Entry& entry, const Outcome& outcome, std::size_t nameWidth) {
+  const std::string status = outcome.asked ? std::to_string(outcome.status) : "-";
+  char head[16];
+  std::snprintf(head, sizeof head, "  %-5s %c%2s  ", KindName(entry.kind),
+                entry.counts && !outcome.plays ? '!' : ' ', status.c_str());
+  std::string line = entry.name;
+  if (line.size() < nameWidth) line.append(nameWidth - line.size(), ' ');
+  return line + head + Details(entry, outcome) + "\n";
+}
+
+// A clip may crash the player inside MCI: this Wine's wave driver divides
+// by a clip's channel count, on the caller's thread. The check then ends
+// with that clip's line and a last line, instead of an error box or a
+// debugger that keeps the run from ending.
+class CrashReport {
+ public:
+  static void Arm(bool csv) {
+    csv_ = csv;
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(Report);
+  }
+
+  // What to print should the clip about to be checked crash the player:
+  // its line up to the exception, and the last line.
+  static void Prepare(std::string line, const std::string& summary) {
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    Copy(line, line_, sizeof line_);
+    Copy(summary, summary_, sizeof summary_);
+  }
+
+ private:
+  static void Copy(const std::string& text, char* to, std::size_t size) {
+    const std::size_t length = std::min(text.size(), size - 1);
+    text.copy(to, length);
+    to[length] = '\0';
+  }
+
+  static void Append(char* text, std::size_t size, const char* more) {
+    std::size_t at = std::char_traits<char>::length(text);
+    while (*more != '\0' && at + 1 < size) text[at++] = *more++;
+    text[at] = '\0';
+  }
+
+  static void Write(DWORD which, const char* text) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(which), text, static_cast<DWORD>(std::char_traits<char>::length(text)),
+              &written, nullptr);
+  }
+
+  // Nothing here may wait for a lock the crashed code holds: no heap, no
+  // stdio; what was printed before is flushed already.
+  static LONG WINAPI Report(EXCEPTION_POINTERS* exception) {
+    char text[sizeof line_ + 160];
+    Copy(line_, text, sizeof text);
+    const DWORD code = exception->ExceptionRecord->ExceptionCode;
+    char number[9];
+    for (int i = 0; i < 8; ++i) number[i] = "0123456789abcdef"[(code >> (28 - 4 * i)) & 0xF];
+    number[8] = '\0';
+    Append(text, sizeof text, " exception ");
+    Append(text, sizeof text, number);
+    HMODULE module = nullptr;
+    char path[MAX_PATH];
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           static_cast<LPCSTR>(exception->ExceptionRecord->ExceptionAddress),
+                           &module) &&
+        GetModuleFileNameA(module, path, sizeof path) != 0) {
+      path[sizeof path - 1] = '\0';
+      const char* name = path;
+      for (const char* c = path; *c != '\0'; ++c) {
+        if (*c == '\\' || *c == '/') name = c + 1;
+      }
+      Append(text, sizeof text, " in ");
+      Append(text, sizeof text, name);
+    }
+    Append(text, sizeof text, "\r\n");
+    Write(STD_OUTPUT_HANDLE, text);
+    Write(csv_ ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE, summary_);
+    TerminateProcess(GetCurrentProcess(), 1);
+    return EXCEPTION_EXECUTE_HANDLER;
+  }
+
+  static bool csv_;
+  static char line_[1024];
+  static char summary_[256];
+};
+
+bool CrashReport::csv_ = false;
+char CrashReport::line_[1024] = "";
+char CrashReport::summary_[256] = "";
+
 }  // namespace
 
 int CheckClips(const ModuleLink& module, const CheckOptions& options, const std::string& title) {
@@ -536,23 +627,28 @@ int CheckClips(const ModuleLink& module, const CheckOptions& options, const std:
   }
   std::fflush(stdout);
 
+  CrashReport::Arm(options.csv);
   long clips = 0;
   long failing = 0;
   for (const Entry& entry : entries) {
     Outcome outcome;
-    if (entry.problem.empty() && entry.kind != Kind::kNone) outcome = checker.Check(entry);
+    if (entry.problem.empty() && entry.kind != Kind::kNone) {
+      Entry crashed = entry;
+      crashed.problem = "crashed the player:";
+      CrashReport::Prepare(
+          options.csv ? CsvRow(crashed, outcome) : TextLine(crashed, outcome, nameWidth),
+          "qvhost: the check stopped at a clip that crashed the player: " +
+              Plural(clips + 1, "clip", "clips") + ", " + std::to_string(failing + 1) +
+              " would not play\r\n");
+      outcome = checker.Check(entry);
+    }
     if (entry.counts) {
       ++clips;
       if (!outcome.plays) ++failing;
     }
-    if (options.csv) {
-      std::fputs(CsvRow(entry, outcome).c_str(), stdout);
-    } else {
-      const std::string status = outcome.asked ? std::to_string(outcome.status) : "-";
-      std::printf("%-*s  %-5s %c%2s  %s\n", static_cast<int>(nameWidth), entry.name.c_str(),
-                  KindName(entry.kind), entry.counts && !outcome.plays ? '!' : ' ', status.c_str(),
-                  Details(entry, outcome).c_str());
-    }
+    const std::string line =
+        options.csv ? CsvRow(entry, outcome) : TextLine(entry, outcome, nameWidth);
+    std::fputs(line.c_str(), stdout);
     std::fflush(stdout);
     Pump();
   }
