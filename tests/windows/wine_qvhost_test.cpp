@@ -84,8 +84,8 @@ HostRun RunProgram(const std::string& program, const std::string& arguments,
   std::string commandLine = "\"" + program + "\" " + arguments;
   PROCESS_INFORMATION process{};
   HostRun run{~0ul, "", ""};
-  if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                     folder.c_str(), &startup, &process)) {
+  if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+                     &startup, &process)) {
     if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
       GetExitCodeProcess(process.hProcess, &run.exitCode);
     } else {
@@ -292,8 +292,8 @@ TEST(QvhostExitStatus, ExpectedStatusesUsageAndTheMissingModule) {
 TEST(QvhostExitStatus, ModuleNotBesideTheHost) {
   const std::string alone = WorkFolder() + "alone\\";
   CreateDirectoryA(alone.c_str(), nullptr);
-  ASSERT_TRUE(CopyFileA((ProgramFolder() + "qvhost.exe").c_str(), (alone + "qvhost.exe").c_str(),
-                        FALSE));
+  ASSERT_TRUE(
+      CopyFileA((ProgramFolder() + "qvhost.exe").c_str(), (alone + "qvhost.exe").c_str(), FALSE));
   // The module beside the current folder does not count: only qvhost's own.
   const HostRun run = RunProgram(alone + "qvhost.exe", "RESZ");
   EXPECT_EQ(run.exitCode, 2u);
@@ -319,7 +319,9 @@ bool ReadBmp(const std::string& path, Image* image) {
   if (file.size() < 54 || file.compare(0, 2, "BM") != 0) return false;
   auto number = [&file](std::size_t at, int width) {
     std::uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(file[at + i]);
+    for (int i = width - 1; i >= 0; --i) {
+      value = value << 8 | static_cast<unsigned char>(file[at + i]);
+    }
     return value;
   };
   const std::uint32_t offset = number(10, 4);
@@ -372,18 +374,18 @@ TEST(QvhostSnapshot, TheClipFillsTheClientArea) {
   }
 }
 
-
 // The check as a screen programmer runs it before shipping: one line per
 // clip, in the order of the names, the failing ones with MCI's own text.
-constexpr MCIERROR kFileNotFound = 275;    // also what MCI answers for a locked file
+constexpr MCIERROR kFileNotFound = 275;      // also what MCI answers for a locked file
 constexpr MCIERROR kCannotLoadDriver = 266;  // a codec Wine lacks
-constexpr MCIERROR kInvalidFile = 296;     // a file the device cannot play
+constexpr MCIERROR kInvalidFile = 296;       // a file the device cannot play
 
 std::string Quoted(MCIERROR error) { return "\"" + MciErrorText(error) + "\""; }
 
 std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return first == std::string::npos ? ""
+                                    : text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // Holds a file open, sharing it with nobody, as another program may.
@@ -418,8 +420,10 @@ TEST(QvhostCheck, EachClipOfAFolderGetsItsLineAndTheRunGoesOn) {
       {"cinepak.avi", "video " + kDrawn20},
       {"empty.wav", "wave  ! 2  " + Quoted(kInvalidFile)},
       {"float64.wav",
-       "wave  ! 0  500 ms, 1 channel, 64 bits, 22050 Hz, the wave device stopped without playing it"},
-      {"locked.avi", "video ! 3  " + Quoted(kFileNotFound) + " (the file is in use by another program)"},
+       "wave  ! 0  500 ms, 1 channel, 64 bits, 22050 Hz, the wave device stopped without playing "
+       "it"},
+      {"locked.avi",
+       "video ! 3  " + Quoted(kFileNotFound) + " (the file is in use by another program)"},
       {"mpeg4.avi", "video ! 3  " + Quoted(kCannotLoadDriver)},
       {"my clip.avi", "video " + kDrawn20},
       {"rawvideo.avi", "video ! 0  1000 ms, 10 frames, 64x-48, first frame not drawn"},
@@ -440,7 +444,8 @@ TEST(QvhostCheck, EachClipOfAFolderGetsItsLineAndTheRunGoesOn) {
   const HostRun run = RunHost("/check clips\\check clips\\check\\notes.txt clips\\check\\gone");
   const std::vector<std::string> lines = Lines(run.out);
   ASSERT_EQ(lines.size(), std::size(kLines) + 2) << run.out;
-  EXPECT_EQ(lines.front(), "qvhost 1.0.0: /check clips\\check clips\\check\\notes.txt clips\\check\\gone");
+  EXPECT_EQ(lines.front(),
+            "qvhost 1.0.0: /check clips\\check clips\\check\\notes.txt clips\\check\\gone");
   // The names are padded to one width, so the kinds stand in a column.
   const std::size_t column = (folder + kLines[0].clip).size() + 2;
   for (std::size_t i = 0; i < std::size(kLines); ++i) {
@@ -466,6 +471,19 @@ TEST(QvhostCheck, FoldersAndTheirSubfolders) {
     std::vector<std::string> lines;  // after the first
     DWORD exitCode;
   };
+  const std::string drawn20 = "video   0  2000 ms, 20 frames, 64x48, first frame drawn";
+  const std::vector<std::string> good = {
+      "clips\\check_good\\chime.wav          wave    0  800 ms, 1 channel, 16 bits, 22050 Hz",
+      "clips\\check_good\\cinepak.avi        " + drawn20,
+      "clips\\check_good\\my clip.avi        " + drawn20,
+      "clips\\check_good\\testcard.avi       video   0  4000 ms, 40 frames, 160x120, first frame "
+      "drawn",
+      "clips\\check_good\\u8_mono_11025.wav  wave    0  600 ms, 1 channel, 8 bits, 11025 Hz",
+  };
+  auto then = [](std::vector<std::string> lines, const std::vector<std::string>& more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+    return lines;
+  };
   const std::string tooLong = "clips\\" + std::string(247, 'n') + ".avi";
   const Case kCases[] = {
       {"a name longer than a block holds",
@@ -473,34 +491,21 @@ TEST(QvhostCheck, FoldersAndTheirSubfolders) {
        {tooLong + "  video ! -  the name has 257 characters; a block holds 256",
         "qvhost: 1 clip, 1 would not play; 0 MCI devices left open"},
        1},
-      {"a folder of good clips",
-       "clips\\check_good",
-       {"clips\\check_good\\chime.wav          wave    0  800 ms, 1 channel, 16 bits, 22050 Hz",
-        "clips\\check_good\\cinepak.avi        video   0  2000 ms, 20 frames, 64x48, first frame drawn",
-        "clips\\check_good\\my clip.avi        video   0  2000 ms, 20 frames, 64x48, first frame drawn",
-        "clips\\check_good\\testcard.avi       video   0  4000 ms, 40 frames, 160x120, first frame drawn",
-        "clips\\check_good\\u8_mono_11025.wav  wave    0  600 ms, 1 channel, 8 bits, 11025 Hz",
-        "qvhost: 5 clips, 0 would not play; 0 MCI devices left open"},
+      {"a folder of good clips", "clips\\check_good",
+       then(good, {"qvhost: 5 clips, 0 would not play; 0 MCI devices left open"}), 0},
+      {"its subfolders with /s, after its own clips", "/S clips\\check_good",
+       then(good, {"clips\\check_good\\sub\\blue.avi       " + drawn20,
+                   "qvhost: 6 clips, 0 would not play; 0 MCI devices left open"}),
        0},
       {"a folder named with its trailing backslash",
        "clips\\check\\more\\",
-       {"clips\\check\\more\\blue.avi  video   0  2000 ms, 20 frames, 64x48, first frame drawn",
+       {"clips\\check\\more\\blue.avi  " + drawn20,
         "qvhost: 1 clip, 0 would not play; 0 MCI devices left open"},
-       0},
-      {"its subfolders with /s, after its own clips",
-       "/S clips\\check_good",
-       {"clips\\check_good\\chime.wav          wave    0  800 ms, 1 channel, 16 bits, 22050 Hz",
-        "clips\\check_good\\cinepak.avi        video   0  2000 ms, 20 frames, 64x48, first frame drawn",
-        "clips\\check_good\\my clip.avi        video   0  2000 ms, 20 frames, 64x48, first frame drawn",
-        "clips\\check_good\\testcard.avi       video   0  4000 ms, 40 frames, 160x120, first frame drawn",
-        "clips\\check_good\\u8_mono_11025.wav  wave    0  600 ms, 1 channel, 8 bits, 11025 Hz",
-        "clips\\check_good\\sub\\blue.avi       video   0  2000 ms, 20 frames, 64x48, first frame drawn",
-        "qvhost: 6 clips, 0 would not play; 0 MCI devices left open"},
        0},
       {"a folder with no clips, which counts for nothing",
        "clips\\folder.avi clips\\check\\more",
        {"clips\\folder.avi           -       -  a folder with no .avi or .wav clips",
-        "clips\\check\\more\\blue.avi  video   0  2000 ms, 20 frames, 64x48, first frame drawn",
+        "clips\\check\\more\\blue.avi  " + drawn20,
         "qvhost: 1 clip, 0 would not play; 0 MCI devices left open"},
        0},
   };
@@ -516,7 +521,6 @@ TEST(QvhostCheck, FoldersAndTheirSubfolders) {
     EXPECT_EQ(run.exitCode, c.exitCode);
   }
 }
-
 
 // A clip that crashes the player inside MCI ends the check with its line
 // and a last line, and the exit status says a clip would not play; the
@@ -551,9 +555,11 @@ TEST(QvhostCheck, AClipThatCrashesThePlayerEndsTheCheckWithItsLine) {
 // not say; the last line goes to standard error, so the table stays whole.
 TEST(QvhostCheck, CsvHasARowPerClip) {
   const HostRun run = RunHost(
-      "/check /csv \"clips\\check\\Bob's clip, take 2.avi\" \"clips\\check\\say \\\"hello\\\".avi\" "
-      "clips\\check\\mpeg4.avi clips\\check\\text.avi clips\\check\\float64.wav clips\\check\\chime.wav "
-      "clips\\check\\rawvideo.avi clips\\check\\gone");
+      "/check /csv "
+      "\"clips\\check\\Bob's clip, take 2.avi\" "
+      "\"clips\\check\\say \\\"hello\\\".avi\" "  // \\" : a quote in a quoted argument
+      "clips\\check\\mpeg4.avi clips\\check\\text.avi clips\\check\\float64.wav "
+      "clips\\check\\chime.wav clips\\check\\rawvideo.avi clips\\check\\gone");
   const std::vector<std::string> expected = {
       "clip,kind,status,plays,length_ms,frames,width,height,first_frame,channels,bits_per_sample,"
       "samples_per_sec,reason",
@@ -744,7 +750,8 @@ TEST(QvhostInput, AnswersEachLineAsItComesAndKeepsItsWindowServed) {
   const Exchange kExchanges[] = {
       {"RESZ", "   1  RESZ   0  value screen     \"\""},
       {"aavi red.avi", "   2  AAVI   0  value screen     \"red.avi\""},
-      {"MCI status QVanimation mode", "   3  MCI    0  value screen     \"status QVanimation mode\""},
+      {"MCI status QVanimation mode",
+       "   3  MCI    0  value screen     \"status QVanimation mode\""},
       {"MCIR", "   4  MCIR   0  value 0          \"playing\""},
   };
   for (const Exchange& exchange : kExchanges) {

@@ -16,7 +16,8 @@ namespace {
 enum class Kind { kVideo, kWave, kNone };
 
 // Wine shows Unix files whose names Windows would refuse.
-constexpr char kInvalidName[] = "the name holds a character that Windows does not allow in file names";
+constexpr char kInvalidName[] =
+    "the name holds a character that Windows does not allow in file names";
 
 // One line of the report: a clip, or a name given that holds none.
 struct Entry {
@@ -276,7 +277,8 @@ class ProbeWindow {
         const auto* pixel = static_cast<const unsigned char*>(bits);  // blue, green, red, unused
         for (int i = 0; i < kWidth * kHeight && !differs; ++i, pixel += 4) {
           differs = !within(pixel[2], GetRValue(background)) ||
-                    !within(pixel[1], GetGValue(background)) || !within(pixel[0], GetBValue(background));
+                    !within(pixel[1], GetGValue(background)) ||
+                    !within(pixel[0], GetBValue(background));
         }
       }
       SelectObject(memoryDc, previous);
@@ -369,8 +371,8 @@ class Checker {
     // "left top width height"; a top-down video has a negative height.
     const Reply source = Mci("where QVanimation source");
     long left, top, width, height;
-    if (source.ok && std::sscanf(source.text.c_str(), "%ld %ld %ld %ld", &left, &top, &width,
-                                 &height) == 4) {
+    if (source.ok &&
+        std::sscanf(source.text.c_str(), "%ld %ld %ld %ld", &left, &top, &width, &height) == 4) {
       outcome.width = width;
       outcome.height = height;
     }
@@ -400,7 +402,9 @@ class Checker {
     outcome.bits = Number("status QVwaveaudio bitspersample");
     outcome.rate = Number("status QVwaveaudio samplespersec");
     outcome.plays = start == Sounding::kSounded;
-    if (start == Sounding::kStoppedUnplayed) outcome.note = "the wave device stopped without playing it";
+    if (start == Sounding::kStoppedUnplayed) {
+      outcome.note = "the wave device stopped without playing it";
+    }
     if (start == Sounding::kNeverStarted) {
       outcome.note = "the wave device did not start playing it within 10 s";
     }
@@ -453,7 +457,8 @@ std::string Plural(const std::optional<long>& count, const char* one, const char
 std::string Details(const Entry& entry, const Outcome& outcome) {
   if (!outcome.asked) return entry.problem;
   if (outcome.status != 0) {
-    std::string details = outcome.mciText.empty() ? "(no MCI error text)" : "\"" + outcome.mciText + "\"";
+    std::string details =
+        outcome.mciText.empty() ? "(no MCI error text)" : "\"" + outcome.mciText + "\"";
     if (!outcome.note.empty()) details += " (" + outcome.note + ")";
     return details;
   }
@@ -575,10 +580,9 @@ class CrashReport {
     Append(text, sizeof text, number);
     HMODULE module = nullptr;
     char path[MAX_PATH];
-    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCSTR>(exception->ExceptionRecord->ExceptionAddress),
-                           &module) &&
+    if (GetModuleHandleExA(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            static_cast<LPCSTR>(exception->ExceptionRecord->ExceptionAddress), &module) &&
         GetModuleFileNameA(module, path, sizeof path) != 0) {
       path[sizeof path - 1] = '\0';
       const char* name = path;

@@ -18,7 +18,8 @@ bool ModuleLink::Load(std::string* error) {
     *error = "cannot load " + dll + " (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
-  entry_ = reinterpret_cast<QVPLAYER_ENTRY>(reinterpret_cast<void*>(GetProcAddress(module, "QVPLAYER")));
+  entry_ =
+      reinterpret_cast<QVPLAYER_ENTRY>(reinterpret_cast<void*>(GetProcAddress(module, "QVPLAYER")));
   if (entry_ == nullptr) {
     *error = dll + " has no entry QVPLAYER";
     return false;
