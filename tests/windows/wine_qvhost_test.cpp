@@ -557,7 +557,8 @@ TEST(QvhostCheck, CsvHasARowPerClip) {
   const HostRun run = RunHost(
       "/check /csv "
       "\"clips\\check\\Bob's clip, take 2.avi\" "
-      "\"clips\\check\\say \\\"hello\\\".avi\" "  // \\" : a quote in a quoted argument
+      // \" in a command line: a quote inside a quoted argument
+      "\"clips\\check\\say \\\"hello\\\".avi\" "
       "clips\\check\\mpeg4.avi clips\\check\\text.avi clips\\check\\float64.wav "
       "clips\\check\\chime.wav clips\\check\\rawvideo.avi clips\\check\\gone");
   const std::vector<std::string> expected = {
