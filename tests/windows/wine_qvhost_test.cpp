@@ -67,14 +67,30 @@ HANDLE InheritableInput(const std::string& path) {
 
 // Runs `program` with `arguments` (already quoted) from `folder`, its output
 // going to files, its standard input read from the file `input` when one is
-// named.
+// named. Each run has files of its own: a Wine helper that a child starts
+// (its desktop process, say) may keep the child's files open for the rest
+// of the session.
 HostRun RunProgram(const std::string& program, const std::string& arguments,
                    const std::string& input = "", const std::string& folder = ProgramFolder()) {
-  const std::string outPath = WorkFolder() + "run.out";
-  const std::string errPath = WorkFolder() + "run.err";
-  HANDLE out = InheritableFile(outPath);
-  HANDLE err = InheritableFile(errPath);
-  HANDLE in = input.empty() ? nullptr : InheritableInput(input);
+  static int runs = 0;
+  const std::string files = WorkFolder() + "run" + std::to_string(GetCurrentProcessId()) + "-" +
+                            std::to_string(++runs);
+  HostRun run{~0ul, "", ""};
+  HANDLE out = InheritableFile(files + ".out");
+  HANDLE err = InheritableFile(files + ".err");
+  HANDLE in = nullptr;
+  if (!input.empty() && CopyFileA(input.c_str(), (files + ".in").c_str(), FALSE)) {
+    in = InheritableInput(files + ".in");
+  }
+  if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE ||
+      in == INVALID_HANDLE_VALUE || (!input.empty() && in == nullptr)) {
+    run.err = "the test cannot make the files of run " + std::to_string(runs) + " (error " +
+              std::to_string(GetLastError()) + ")";
+    for (HANDLE handle : {out, err, in}) {
+      if (handle != nullptr && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+    return run;
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -83,7 +99,6 @@ HostRun RunProgram(const std::string& program, const std::string& arguments,
   startup.hStdError = err;
   std::string commandLine = "\"" + program + "\" " + arguments;
   PROCESS_INFORMATION process{};
-  HostRun run{~0ul, "", ""};
   if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
                      &startup, &process)) {
     if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
@@ -97,8 +112,9 @@ HostRun RunProgram(const std::string& program, const std::string& arguments,
   CloseHandle(out);
   CloseHandle(err);
   if (in != nullptr) CloseHandle(in);
-  run.out = WithoutCarriageReturns(ReadFile(outPath));
-  run.err = WithoutCarriageReturns(ReadFile(errPath));
+  run.out = WithoutCarriageReturns(ReadFile(files + ".out"));
+  run.err = WithoutCarriageReturns(ReadFile(files + ".err"));
+  for (const char* suffix : {".out", ".err", ".in"}) DeleteFileA((files + suffix).c_str());
   return run;
 }
 
