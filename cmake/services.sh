@@ -102,6 +102,19 @@ qvp_prepare_prefix() {  # [win32]
     wineserver -w
     touch "$WINEPREFIX/.qvplayer-unmanaged"
   fi
+  # A program that crashes ends at once, with its exception as its exit code:
+  # the debugger Wine starts for it does nothing. winedbg, the default, can
+  # wait for minutes without a terminal, and a test would end only at its
+  # time limit. Both registry views: 32-bit programs read their own.
+  if [ ! -f "$WINEPREFIX/.qvplayer-no-debugger" ]; then
+    local view
+    for view in 32 64; do
+      wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+        /d 'cmd /c exit %ld %ld' /f /reg:$view >/dev/null 2>&1 || true
+    done
+    wineserver -w
+    touch "$WINEPREFIX/.qvplayer-no-debugger"
+  fi
 }
 
 # The Windows version Wine reports in $WINEPREFIX (win98, winxp, win7,
