@@ -18,10 +18,13 @@ constexpr MCIERROR kUnsupportedFunction = 274;
 constexpr MCIERROR kFileNotFound = 275;
 constexpr MCIERROR kDuplicateAlias = 289;
 constexpr MCIERROR kNoWindow = 346;
+constexpr MCIERROR kNonapplicableFunction = 302;
 
-constexpr UINT kOpen = 0x0803, kClose = 0x0804, kPlay = 0x0806, kStatus = 0x0814,
-               kWindow = 0x0841, kPut = 0x0842, kUpdate = 0x0854;
+constexpr UINT kOpen = 0x0803, kClose = 0x0804, kPlay = 0x0806, kStop = 0x0808, kPause = 0x0809,
+               kStatus = 0x0814, kWindow = 0x0841, kPut = 0x0842, kUpdate = 0x0854;
 constexpr DWORD kStatusItem = 0x00000100, kStatusHwnd = 0x00004001, kDgvOpenWs = 0x00010000;
+constexpr DWORD_PTR kWaitFlag = 0x00000002;
+constexpr DWORD kStatusMode = 0x00000004;
 constexpr UINT kWmDestroy = 0x0002, kWmSize = 0x0005, kWmClose = 0x0010, kWmNcDestroy = 0x0082;
 
 // Handles' upper bits: the tests' windows, and the pop-ups video devices make.
@@ -227,6 +230,7 @@ MCIERROR Open(DWORD_PTR flags, MCI_DGV_OPEN_PARMS* parms) {
     while (OpenDevice(device.id) != nullptr) ++device.id;
   }
   device.open = true;
+  device.mode = kModeStop;
   std::memcpy(device.type, type, sizeof type);
   std::memcpy(device.element, element, sizeof element);
   std::memcpy(device.alias, alias, sizeof alias);
@@ -250,6 +254,14 @@ MCIERROR Command(MCIDEVICEID id, UINT command, DWORD_PTR flags, void* parms) {
       if (device->lostPopUp) return kFileNotFound;
       ++device->plays;
       device->lastPlayFlags = flags;
+      device->mode = (flags & kWaitFlag) != 0 ? kModeStop : kModePlay;  // waited: played to its end
+      return 0;
+    case kStop:
+      device->mode = kModeStop;
+      return 0;
+    case kPause:
+      if (device->mode != kModePlay && device->mode != kModePause) return kNonapplicableFunction;
+      device->mode = kModePause;
       return 0;
     case kWindow: {
       if (!IsVideo(*device)) return kUnsupportedFunction;
@@ -267,7 +279,12 @@ MCIERROR Command(MCIDEVICEID id, UINT command, DWORD_PTR flags, void* parms) {
       ++device->updates;
       return 0;
     case kStatus: {
+      // MCI_DGV_STATUS_PARMS begins with the fields of MCI_STATUS_PARMS.
       auto* status = static_cast<MCI_DGV_STATUS_PARMS*>(parms);
+      if ((flags & kStatusItem) != 0 && status->dwItem == kStatusMode) {
+        status->dwReturn = device->mode;
+        return 0;
+      }
       if ((flags & kStatusItem) == 0 || status->dwItem != kStatusHwnd || !IsVideo(*device)) {
         return kUnsupportedFunction;
       }
@@ -593,6 +610,11 @@ void CloseBehindBack(const char* alias) {
   if (Device* device = OpenAlias(alias)) Close(*device);
 }
 
+void SetDeviceMode(const char* alias, DWORD mode) {
+  EnsureReady();
+  if (Device* device = OpenAlias(alias)) device->mode = mode;
+}
+
 void SetStringHandler(StringHandler handler) {
   EnsureReady();
   machine.stringHandler = handler ? std::move(handler) : StringHandler(DefaultStringHandler);
@@ -636,6 +658,9 @@ MCIERROR SendMciCommand(MCIDEVICEID device, UINT command, DWORD_PTR flags, void*
                               ? static_cast<MCIERROR>(failure)
                               : sim::Command(device, command, flags, parms);
   call.result = result;
+  if (command == sim::kStatus && parms != nullptr) {
+    call.returned = static_cast<MCI_DGV_STATUS_PARMS*>(parms)->dwReturn;
+  }
   sim::RunActions(Api::SendMciCommand, command);
   return result;
 }

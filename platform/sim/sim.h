@@ -69,6 +69,7 @@ struct Call {
   DWORD to;
   UINT cmdShow;
   DWORD item;
+  DWORD_PTR returned;  // MCI_STATUS: the dwReturn answered
 };
 
 std::size_t CallCount();
@@ -153,12 +154,20 @@ struct Device {
   int plays;
   DWORD_PTR lastPlayFlags;
   int updates;
+  // MCI_MODE_STOP after the open, a play that waited and a stop;
+  // MCI_MODE_PLAY after a play that did not wait; MCI_MODE_PAUSE after a
+  // pause. MCI_STATUS with MCI_STATUS_MODE answers it.
+  DWORD mode;
 };
+constexpr DWORD kModeStop = 525, kModePlay = 526, kModePause = 529;
 void SetDeviceIdReuse(bool reuse);
 const Device* FindDevice(MCIDEVICEID id);  // the open one, else the last that had the id
 const Device* FindAlias(const char* alias);  // open devices only
 int OpenDeviceCount();
 void CloseBehindBack(const char* alias);  // a close the module does not make
+// The open device of `alias` is now in `mode`: its clip played to its end
+// (kModeStop), or a host paused it (kModePause).
+void SetDeviceMode(const char* alias, DWORD mode);
 
 // Answers command strings; by default "close <alias>" closes that device
 // and any other command is accepted with an empty return text.
