@@ -12,6 +12,8 @@ void EnsureInitialised() {
   player.setUpFlag = '0';
   std::memset(player.mciReturnText, ' ', kKeptTextSize);
   std::memset(player.mciErrorText, ' ', kKeptTextSize);
+  player.returnTextWritten = false;
+  player.errorTextWritten = false;
   player.videoDeviceId = 0;
   player.waveDeviceId = 0;
   player.subclassedWindow = nullptr;

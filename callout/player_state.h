@@ -21,8 +21,12 @@ struct PlayerState {
   char setUpFlag;  // '1' once the first-call set-up has completed
 
   // Texts kept for "MCIR" and "MCIE": NUL turned into a space, spaces after.
+  // A flag tells that MCI may have written into the text since it was last
+  // blanked; a text that is still all spaces needs no blanking.
   char mciReturnText[kKeptTextSize];
   char mciErrorText[kKeptTextSize];
+  bool returnTextWritten;
+  bool errorTextWritten;
   MCIERROR lastMciError;
 
   // The open clips: name NUL-terminated then spaces; device id 0 = none.

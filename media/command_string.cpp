@@ -8,20 +8,31 @@
 namespace qvp {
 namespace {
 
-// workName := the block text, spaces to 260 bytes, a NUL after the last
-// character that is not a space.
+// workName := the block text up to its last character that is not a space,
+// then a NUL. Nothing reads workName past its NUL, so the rest is left as it is.
 void BuildCommandString(CalloutBlock block) {
-  std::memcpy(player.workName, block.text(), QVP_TEXT_SIZE);
-  std::memset(player.workName + QVP_TEXT_SIZE, ' ', kNameSize - QVP_TEXT_SIZE);
-
+  const char* text = block.text();
   std::uint8_t* request = player.stringRequest;
-  SetRequestRange(request, 1, kNameSize);
-  SetReturnCode(CallStringService(player.stringService, kFindLastNonSpace, request,
-                                  player.workName, "BuildCommandString: FindLastNonSpace"));
+  SetRequestRange(request, 1, QVP_TEXT_SIZE);
+  SetReturnCode(CallStringService(player.stringService, kFindLastNonSpace, request, text,
+                                  "BuildCommandString: FindLastNonSpace"));
   std::uint16_t length = request[kOutcome] != 0 ? 0 : RequestPosition(request, kEndPos);
-  if (length >= kNameSize) length = kNameSize - 1;
-  player.workNameLength = length;
+  if (length > QVP_TEXT_SIZE) length = QVP_TEXT_SIZE;  // never past the block
+  std::memcpy(player.workName, text, length);
   player.workName[length] = '\0';
+  player.workNameLength = length;
+}
+
+void BlankReturnText() {
+  if (!player.returnTextWritten) return;
+  std::memset(player.mciReturnText, ' ', kKeptTextSize);
+  player.returnTextWritten = false;
+}
+
+void BlankErrorText() {
+  if (!player.errorTextWritten) return;
+  std::memset(player.mciErrorText, ' ', kKeptTextSize);
+  player.errorTextWritten = false;
 }
 
 // Turns the first NUL of a 256-character text into a space; with none in
@@ -53,12 +64,13 @@ void ParseLeadingNumber(CalloutBlock block) {
 }  // namespace
 
 void BlankKeptTexts() {
-  std::memset(player.mciReturnText, ' ', kKeptTextSize);
-  std::memset(player.mciErrorText, ' ', kKeptTextSize);
+  BlankReturnText();
+  BlankErrorText();
 }
 
 void ReportMciError() {
   if (player.lastMciError == 0) return;
+  player.errorTextWritten = true;
   SetReturnCode(static_cast<std::uint32_t>(
       platform::GetMciErrorText(player.lastMciError, player.mciErrorText, kKeptTextSize)));
   NulToSpace(player.mciErrorText);
@@ -72,13 +84,17 @@ void FailRequest(CalloutBlock block, Status status) {
 void SendCommandString(CalloutBlock block) {
   BuildCommandString(block);
   BlankKeptTexts();
+  // Marked before the send for a request nested in it, and after it, since
+  // MCI may write its answer when those have blanked the text.
+  player.returnTextWritten = true;
   player.lastMciError = platform::SendMciString(player.workName, player.mciReturnText,
                                                 kKeptTextSize, player.targetWindow);
+  player.returnTextWritten = true;
   if (player.lastMciError != 0) {
     ReportMciError();
     return;
   }
-  std::memset(player.mciErrorText, ' ', kKeptTextSize);
+  BlankErrorText();  // a request nested in the send may have reported an error
   NulToSpace(player.mciReturnText);
 }
 

@@ -15,7 +15,8 @@ void HandBackReturnText(CalloutBlock block);
 // "MCIE": the kept error text into the block text.
 void HandBackErrorText(CalloutBlock block);
 
-// Fills both kept texts with spaces.
+// Fills both kept texts with spaces (each only when it may have been written
+// since it was last blanked: one that is all spaces stays as it is).
 void BlankKeptTexts();
 
 // When lastMciError is not 0, fetches MCI's text for it into mciErrorText;

@@ -59,7 +59,10 @@ class CommandStringTest : public ModuleTest {
     service_double::ClearCalls();
   }
 
-  std::string WorkName() const { return Field(qvp::player.workName, qvp::kNameSize); }
+  // workName up to and with its NUL: the command string MCI gets.
+  std::string CommandInWorkName() const {
+    return Field(qvp::player.workName, qvp::player.workNameLength + 1u);
+  }
   std::string KeptReturnText() const { return Field(qvp::player.mciReturnText, 256); }
   std::string KeptErrorText() const { return Field(qvp::player.mciErrorText, 256); }
 };
@@ -93,12 +96,12 @@ TEST_F(CommandStringTest, SendsTheTextWithoutItsTrailingSpaces) {
     EXPECT_EQ(block.status(), 0u);
     ASSERT_EQ(sim::Count(Api::SendMciString), 1u);
     EXPECT_EQ(std::string(sim::Last(Api::SendMciString)->text), c.sent);
-    EXPECT_EQ(WorkName(), NulPadded(c.sent, qvp::kNameSize));
+    EXPECT_EQ(CommandInWorkName(), c.sent + '\0');
     EXPECT_EQ(qvp::player.workNameLength, c.sent.size());
   }
 }
 
-TEST_F(CommandStringTest, FindsTheEndOverTheWholeWorkName) {
+TEST_F(CommandStringTest, FindsTheEndOnTheBlockText) {
   for (std::size_t i = 0; i < qvp::kStringRequestSize; ++i) {
     qvp::player.stringRequest[i] = static_cast<std::uint8_t>(0xB0 + i);
   }
@@ -106,26 +109,27 @@ TEST_F(CommandStringTest, FindsTheEndOverTheWholeWorkName) {
   std::memcpy(pattern, qvp::player.stringRequest, sizeof pattern);
   std::string seen;
   service_double::SetAnswer(qvp::kFindLastNonSpace, [&seen](std::uint8_t* request, const char* text) {
-    seen.assign(text, qvp::kNameSize);
+    seen.assign(text, QVP_TEXT_SIZE);
     return qvp::strmgr::FindLastNonSpace(request, text);
   });
 
-  Request("MCI ", "  status x");
+  Block block("MCI ", "  status x");
+  Call(block);
 
   ASSERT_EQ(service_double::CallCount(), 1u);
   const service_double::OperationCall& call = service_double::CallAt(0);
   EXPECT_EQ(call.slot, qvp::kFindLastNonSpace);
-  EXPECT_EQ(call.text, qvp::player.workName);
-  EXPECT_EQ(seen, Padded("  status x", qvp::kNameSize)) << "the block text and four spaces";
+  EXPECT_EQ(call.text, reinterpret_cast<const char*>(block.bytes + QVP_TEXT_OFFSET));
+  EXPECT_EQ(seen, Padded("  status x")) << "the block text";
   EXPECT_EQ(Number(call.before, kStartPos), 1u);
-  EXPECT_EQ(Number(call.before, kEndPos), 260u);
+  EXPECT_EQ(Number(call.before, kEndPos), 256u);
   EXPECT_EQ(call.before[kOutcome], 0);
   EXPECT_EQ(call.before[qvp::kMode], 0);
   EXPECT_EQ(Number(call.before, kCharPos), Number(pattern, kCharPos)) << "charPos is kept";
   EXPECT_EQ(call.before[12], pattern[12]) << "reserved byte";
 }
 
-TEST_F(CommandStringTest, TheLengthComesFromTheLastFindCutToTheField) {
+TEST_F(CommandStringTest, TheLengthComesFromTheLastFindCutToTheText) {
   struct Case {
     const char* name;
     std::uint32_t endPos;  // as the service answers
@@ -134,8 +138,8 @@ TEST_F(CommandStringTest, TheLengthComesFromTheLastFindCutToTheField) {
     std::size_t length;
   };
   const Case cases[] = {
-      {"endPos 260 is cut to 259", 260, 0, std::string(256, 'x'), 259},
-      {"an endPos far past the field is cut to 259", 0xFFFF, 0, std::string(256, 'x'), 259},
+      {"an endPos past the text is cut to its 256 characters", 260, 0, std::string(256, 'x'), 256},
+      {"an endPos far past the text is cut to 256", 0xFFFF, 0, std::string(256, 'x'), 256},
       {"only the low 16 bits of endPos count", 0x00010005, 0, "abcdefgh", 5},
       {"outcome 1 means empty whatever endPos says", 7, 1, "abcdefgh", 0},
       {"so does any other non-zero outcome", 7, 0x80, "abcdefgh", 0},
@@ -149,11 +153,9 @@ TEST_F(CommandStringTest, TheLengthComesFromTheLastFindCutToTheField) {
     });
     sim::ClearCalls();
     Request("MCI ", c.text);
-    std::string expected = Padded(c.text, qvp::kNameSize);
-    const std::string sent = expected.substr(0, c.length);
-    expected[c.length] = '\0';
+    const std::string sent = Padded(c.text).substr(0, c.length);
     EXPECT_EQ(qvp::player.workNameLength, c.length);
-    EXPECT_EQ(WorkName(), expected);
+    EXPECT_EQ(CommandInWorkName(), sent + '\0');
     ASSERT_EQ(sim::Count(Api::SendMciString), 1u);
     EXPECT_EQ(std::string(sim::Last(Api::SendMciString)->text), sent);
   }
@@ -200,16 +202,88 @@ TEST_F(CommandStringTest, AnAcceptedCommandKeepsItsReturnTextForMcir) {
   EXPECT_EQ(error.text(), Spaces()) << "no error after an accepted command";
 }
 
-TEST_F(CommandStringTest, AnAcceptedCommandClearsAnErrorTextLeftDuringTheSend) {
-  // A message handled while MCI works can report an error of its own.
-  sim::SetStringHandler([](const char*, char* buffer, UINT, HWND) {
-    std::memcpy(qvp::player.mciErrorText, "Nested error.", 13);
-    buffer[0] = '\0';
-    return MCIERROR{0};
-  });
+// Messages handled while MCI works on the command: the video window is
+// resized and its refit, which blanks both kept texts first, may fail and
+// report an error of its own.
+class NestedRefitTest : public CommandStringTest {
+ protected:
+  void SetUp() override {
+    CommandStringTest::SetUp();
+    window_ = sim::CreateWindow(320, 240);
+    ASSERT_EQ(Request("AAVI", "intro.avi", window_).status(), 0u);
+  }
+
+  // MCI answers by resizing the window (failing the refit when `refitFails`)
+  // and then writing `written` into the return buffer.
+  void AnswerAfterARefit(const std::string& written, bool refitFails) {
+    sim::SetStringHandler([this, written, refitFails](const char*, char* buffer, UINT size, HWND) {
+      if (refitFails) sim::FailNext(Api::SendMciCommand, 0x0842, kInvalidDeviceName);
+      sim::ResizeWindow(window_, 200, 100);
+      std::memcpy(buffer, written.data(), std::min<std::size_t>(written.size(), size));
+      return MCIERROR{0};
+    });
+  }
+
+  HWND window_ = nullptr;
+};
+
+TEST_F(NestedRefitTest, AnAcceptedCommandClearsAnErrorTextReportedDuringTheSend) {
+  AnswerAfterARefit("\0"s, true);
   Request("MCI ", "status QVanimation mode");
+  ASSERT_EQ(sim::Count(Api::GetMciErrorText), 1u) << "the refit reported its error";
   EXPECT_EQ(KeptErrorText(), Spaces());
   EXPECT_EQ(Request("MCIE").text(), Spaces());
+}
+
+// The refit blanked the return text before MCI wrote its answer into it: the
+// answer must be blanked by the next request all the same, bytes past its
+// NUL included.
+TEST_F(NestedRefitTest, AnAnswerWrittenAfterTheRefitIsBlankedByTheNextRequest) {
+  AnswerAfterARefit("42 frames\0left over"s, false);
+  Request("MCI ", "status QVanimation length");
+  ASSERT_EQ(Request("MCIR").value(), 42u);
+
+  ASSERT_EQ(Request("AWAV", "chime.wav").status(), 0u);
+  EXPECT_EQ(KeptReturnText(), Spaces());
+  const Block block = Request("MCIR");
+  EXPECT_EQ(block.text(), Spaces());
+  EXPECT_EQ(block.value(), 0u);
+}
+
+// Whatever MCI leaves in the buffer, up to its last byte, is blanked by the
+// next request that blanks the kept texts.
+TEST_F(CommandStringTest, EverythingMciWroteIsBlankedByTheNextRequest) {
+  struct Case {
+    const char* name;
+    MCIERROR error;
+    const char* code;  // the request after the command
+    const char* text;
+  };
+  const Case cases[] = {
+      {"accepted, then a command string", 0, "MCI ", "status x"},
+      {"accepted, then a wave request", 0, "AWAV", "chime.wav"},
+      {"rejected, then a command string", kInvalidDeviceName, "MCI ", "status x"},
+      {"rejected, then a video request", kInvalidDeviceName, "SAVI", "intro.avi"},
+  };
+  const std::string written = "1\0"s + std::string(254, 'g');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answer(written, c.error);
+    Request("MCI ", "status x");
+    ASSERT_NE(KeptReturnText(), Spaces());
+    std::string seen;
+    sim::SetStringHandler([&seen](const char*, char* buffer, UINT size, HWND) {
+      seen.assign(buffer, size);
+      buffer[0] = '\0';
+      return MCIERROR{0};
+    });
+    Request(c.code, c.text);
+    if (std::string(c.code) == "MCI ") {
+      EXPECT_EQ(seen, Spaces()) << "the buffer MCI writes into";
+    }
+    EXPECT_EQ(Request("MCIR").text(), Spaces());
+    EXPECT_EQ(Request("MCIE").text(), Spaces());
+  }
 }
 
 struct ReturnCase {

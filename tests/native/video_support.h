@@ -126,9 +126,13 @@ inline std::string KeptErrorText(MCIERROR error) {
 inline std::string ErrorTextField() { return Field(qvp::player.mciErrorText, qvp::kKeptTextSize); }
 inline std::string ReturnTextField() { return Field(qvp::player.mciReturnText, qvp::kKeptTextSize); }
 
+// Both kept texts full of `with` to their last byte, as MCI may leave them
+// when it writes into them, and marked written as the module marks them then.
 inline void FillKeptTexts(char with) {
   std::memset(qvp::player.mciReturnText, with, qvp::kKeptTextSize);
   std::memset(qvp::player.mciErrorText, with, qvp::kKeptTextSize);
+  qvp::player.returnTextWritten = true;
+  qvp::player.errorTextWritten = true;
 }
 
 inline int AsResult(std::uintptr_t value) { return static_cast<int>(static_cast<std::uint32_t>(value)); }
