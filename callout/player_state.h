@@ -58,7 +58,8 @@ struct PlayerState {
   MCI_PLAY_PARMS playParms;
   MCI_DGV_PUT_PARMS putParms;
   MCI_DGV_WINDOW_PARMS windowParms;
-  MCI_DGV_STATUS_PARMS statusParms;
+  MCI_DGV_STATUS_PARMS statusParms;  // the window an open made; the mode before a replay
+  MCI_GENERIC_PARMS stopParms;       // the pause and stop that may come before a replay
   char openAlias[kShortTextSize];
   char openDeviceType[kShortTextSize];
   PAINTSTRUCT paintInfo;

@@ -8,6 +8,8 @@ namespace qvp {
 constexpr UINT kMciOpen = 0x0803;
 constexpr UINT kMciClose = 0x0804;
 constexpr UINT kMciPlay = 0x0806;
+constexpr UINT kMciStop = 0x0808;
+constexpr UINT kMciPause = 0x0809;
 constexpr UINT kMciStatus = 0x0814;
 constexpr UINT kMciWindow = 0x0841;
 constexpr UINT kMciPut = 0x0842;
@@ -30,6 +32,12 @@ constexpr DWORD kMciDgvPutDestination = 0x00040000;
 constexpr DWORD kMciDgvUpdateHdc = 0x00020000;
 constexpr DWORD kMciDgvUpdatePaint = 0x00040000;
 constexpr DWORD kMciDgvStatusHwnd = 0x00004001;  // an MCI_STATUS item: the display window
+
+// MCI_STATUS_MODE and the modes the module acts on.
+constexpr DWORD kMciStatusMode = 0x00000004;
+constexpr DWORD kMciModeStop = 525;
+constexpr DWORD kMciModePlay = 526;
+constexpr DWORD kMciModePause = 529;
 
 constexpr DWORD kWaveOpenFlags = kMciOpenType | kMciOpenAlias | kMciOpenElement | kMciWait;
 constexpr DWORD kVideoOpenFlags = kMciDgvOpen32Bit | kWaveOpenFlags;

@@ -40,6 +40,28 @@ void CloseClipAfterFailure(MCIDEVICEID* device, const ShortText& alias) {
   SetReturnCode(CloseClip(device, alias));
 }
 
+namespace {
+
+// The clip's mode, 0 when MCI does not answer it.
+DWORD ClipMode(MCIDEVICEID device, const ShortText& alias) {
+  player.statusParms = MCI_DGV_STATUS_PARMS{};
+  player.statusParms.dwItem = kMciStatusMode;
+  const MCIERROR result = SendToClip(device, alias, kMciStatus, kStatusFlags, &player.statusParms);
+  SetReturnCode(result);
+  return result == 0 ? static_cast<DWORD>(player.statusParms.dwReturn) : 0;
+}
+
+void SendStep(MCIDEVICEID device, const ShortText& alias, UINT command) {
+  player.stopParms.dwCallback = 0;
+  SetReturnCode(SendToClip(device, alias, command, kMciWait, &player.stopParms));
+}
+
+}  // namespace
+
+void StopIfPaused(MCIDEVICEID device, const ShortText& alias) {
+  if (ClipMode(device, alias) == kMciModePause) SendStep(device, alias, kMciStop);
+}
+
 MCIERROR PlayClipFromStart(MCIDEVICEID device, const ShortText& alias, bool wait) {
   player.playParms = MCI_PLAY_PARMS{};
   const DWORD flags = wait ? kMciFrom | kMciWait : kMciFrom;

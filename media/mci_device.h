@@ -37,6 +37,13 @@ MCIERROR CloseClip(MCIDEVICEID* device, const ShortText& alias);
 // so lastMciError keeps the error being reported.
 void CloseClipAfterFailure(MCIDEVICEID* device, const ShortText& alias);
 
+// Before a video that is open already plays again from position 0: a play
+// sent to a paused video device leaves Wine's video driver with two player
+// threads, and the process faults when the clip closes; stopped first, it
+// does not. Only a paused clip is stopped (the mode is cheap to ask, a stop
+// is not). Every result goes to returnCode: none is reported.
+void StopIfPaused(MCIDEVICEID device, const ShortText& alias);
+
 // Plays from position 0 to the end; waits for the end when `wait` is set.
 MCIERROR PlayClipFromStart(MCIDEVICEID device, const ShortText& alias, bool wait);
 

@@ -119,6 +119,8 @@ void PlayVideo(CalloutBlock block) {
       block.setStatus(kStatusRejected);
       return;
     }
+  } else {
+    StopIfPaused(player.videoDeviceId, kVideoAlias);  // a replay
   }
 
   if (window != nullptr && !PutVideoInWindow(block, window)) return;

@@ -70,13 +70,6 @@ struct MCI_DGV_WINDOW_PARMS {
   LPSTR lpstrText;
 };
 
-struct MCI_STATUS_PARMS {
-  DWORD_PTR dwCallback;
-  DWORD_PTR dwReturn;
-  DWORD dwItem;
-  DWORD dwTrack;
-};
-
 struct MCI_DGV_UPDATE_PARMS {
   DWORD_PTR dwCallback;
   RECT rc;

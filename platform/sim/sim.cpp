@@ -279,7 +279,6 @@ MCIERROR Command(MCIDEVICEID id, UINT command, DWORD_PTR flags, void* parms) {
       ++device->updates;
       return 0;
     case kStatus: {
-      // MCI_DGV_STATUS_PARMS begins with the fields of MCI_STATUS_PARMS.
       auto* status = static_cast<MCI_DGV_STATUS_PARMS*>(parms);
       if ((flags & kStatusItem) != 0 && status->dwItem == kStatusMode) {
         status->dwReturn = device->mode;

@@ -19,6 +19,8 @@ constexpr UINT kMciStatus = 0x0814;
 constexpr UINT kMciWindow = 0x0841;
 constexpr UINT kMciPut = 0x0842;
 constexpr UINT kMciUpdate = 0x0854;
+constexpr UINT kMciStop = 0x0808;
+constexpr UINT kMciPause = 0x0809;
 
 constexpr UINT kWmDestroy = 0x0002;
 constexpr UINT kWmMove = 0x0003;
@@ -47,6 +49,8 @@ inline const char* ShortName(const sim::Call& call) {
         case kMciWindow: return "window";
         case kMciPut: return "put";
         case kMciUpdate: return "update";
+        case kMciStop: return "stop";
+        case kMciPause: return "pause";
         default: return "mci?";
       }
     case sim::Api::SetWindowProc: return "setproc";

@@ -311,35 +311,35 @@ INSTANTIATE_TEST_SUITE_P(
                    "upper open window rect put play close errortext", State::Idle},
         Transition{"IdleEmptyName", State::Idle, "", Target::None, kOk, 5, "upper", State::Idle},
         Transition{"OpenSameClipIntoW", State::Open, "a.avi", Target::W1, kOk, 0,
-                   "upper window rect put play setproc", State::OpenInW1},
-        Transition{"OpenSameClipAgain", State::Open, "a.avi", Target::None, kOk, 0, "upper play",
+                   "upper status window rect put play setproc", State::OpenInW1},
+        Transition{"OpenSameClipAgain", State::Open, "a.avi", Target::None, kOk, 0, "upper status play",
                    State::Open},
         Transition{"OpenOtherClip", State::Open, "b.avi", Target::None, kOk, 0,
                    "upper close open status play", State::Open},
         Transition{"OpenEmptyName", State::Open, "", Target::None, kOk, 3,
                    "upper close open errortext", State::Idle},
         Transition{"InWSameClipSameWindow", State::OpenInW1, "a.avi", Target::W1, kOk, 0,
-                   "upper window rect put play", State::OpenInW1},
+                   "upper status window rect put play", State::OpenInW1},
         Transition{"InWOtherClipSameWindow", State::OpenInW1, "b.avi", Target::W1, kOk, 0,
                    "upper close setproc open window rect put play setproc", State::OpenInW1},
         Transition{"InWSameClipOtherWindow", State::OpenInW1, "a.avi", Target::W2, kOk, 0,
-                   "upper setproc window rect put play setproc", State::OpenInW2},
+                   "upper setproc status window rect put play setproc", State::OpenInW2},
         Transition{"InWSameClipWindowZero", State::OpenInW1, "a.avi", Target::None, kOk, 0,
-                   "upper setproc play", State::Open},
+                   "upper setproc status play", State::Open},
         Transition{"InWOtherClipOtherWindow", State::OpenInW1, "b.avi", Target::W2, kOk, 0,
                    "upper close setproc open window rect put play setproc", State::OpenInW2},
         Transition{"InWFailedWindowOrphans", State::OpenInW1, "a.avi", Target::W1, kMciWindow, 5,
-                   "upper window close errortext", State::W1Orphaned},
+                   "upper status window close errortext", State::W1Orphaned},
         Transition{"InWFailedPutOrphans", State::OpenInW1, "a.avi", Target::W1, kMciPut, 5,
-                   "upper window rect put close errortext", State::W1Orphaned},
+                   "upper status window rect put close errortext", State::W1Orphaned},
         Transition{"InWFailedPlayOrphans", State::OpenInW1, "a.avi", Target::W1, kMciPlay, 3,
-                   "upper window rect put play close errortext", State::W1Orphaned},
+                   "upper status window rect put play close errortext", State::W1Orphaned},
         Transition{"InWOtherClipFailedOpen", State::OpenInW1, "b.avi", Target::W1, kMciOpen, 3,
                    "upper close setproc open errortext", State::Idle},
         Transition{"InWOtherClipFailedPlay", State::OpenInW1, "b.avi", Target::W1, kMciPlay, 3,
                    "upper close setproc open window rect put play close errortext", State::Idle},
         Transition{"InWOtherWindowFailedPlay", State::OpenInW1, "a.avi", Target::W2, kMciPlay, 3,
-                   "upper setproc window rect put play close errortext", State::Idle},
+                   "upper setproc status window rect put play close errortext", State::Idle},
         Transition{"InWEmptyName", State::OpenInW1, "", Target::W1, kOk, 3,
                    "upper close setproc open errortext", State::Idle},
         Transition{"OrphanedSameWindowReopens", State::W1Orphaned, "a.avi", Target::W1, kOk, 0,
@@ -367,7 +367,7 @@ TEST_F(VideoTest, SameClipForTheSameWindowRewindsAndReplays) {
   const int result = Call(block);
 
   EXPECT_EQ(block.status(), 0u);
-  EXPECT_EQ(Trace(), "upper window rect put play");
+  EXPECT_EQ(Trace(), "upper status window rect put play");
   const sim::Call& play = Made(Api::SendMciCommand, kMciPlay);
   EXPECT_EQ(play.device, device);
   EXPECT_EQ(play.flags, 6u);
@@ -423,12 +423,12 @@ TEST_F(VideoTest, WindowZeroForTheClipOpenInAWindowReplaysWhereItIs) {
   const int result = Call(block);
 
   ASSERT_EQ(block.status(), 0u);
-  EXPECT_EQ(Trace(), "upper setproc play");
+  EXPECT_EQ(Trace(), "upper setproc status play");
   EXPECT_EQ(Made(Api::SetWindowProc).window, w1);
   EXPECT_EQ(Made(Api::SetWindowProc).procedure, &sim::HostWndProc);
   EXPECT_EQ(Made(Api::SendMciCommand, kMciPlay).device, device);
   EXPECT_EQ(DeviceOf(device).window, Low16(w1)) << "the display window it already had";
-  EXPECT_EQ(result, OwnProcAsResult()) << "the restoring SetWindowLongA's result";
+  EXPECT_EQ(result, 0) << "the mode query's result, after the restoring SetWindowLongA's";
 }
 
 TEST_F(VideoTest, AFailedReplayLeavesTheWindowSubclassedWithItsProcedure) {
@@ -617,16 +617,18 @@ TEST_P(RequestForTheClipsPopUp, PlaysAsForWindowZeroAndLeavesThePopUpToTheDriver
 INSTANTIATE_TEST_SUITE_P(
     Requests, RequestForTheClipsPopUp,
     ::testing::Values(
-        PopUpCase{"Aavi", Before::InPopUp, "AAVI", "clip.avi", PopUpName::Full, 0, "upper play"},
-        PopUpCase{"Savi", Before::InPopUp, "SAVI", "clip.avi", PopUpName::Full, 0, "upper play"},
+        PopUpCase{"Aavi", Before::InPopUp, "AAVI", "clip.avi", PopUpName::Full, 0,
+                  "upper status play"},
+        PopUpCase{"Savi", Before::InPopUp, "SAVI", "clip.avi", PopUpName::Full, 0,
+                  "upper status play"},
         PopUpCase{"ByLow16Bits", Before::InPopUp, "AAVI", "clip.avi", PopUpName::Low16, 0,
-                  "upper play"},
+                  "upper status play"},
         PopUpCase{"ByLow16BitsHighOnes", Before::InPopUp, "AAVI", "clip.avi",
-                  PopUpName::Low16HighOnes, 0, "upper play"},
+                  PopUpName::Low16HighOnes, 0, "upper status play"},
         // The pop-up lives on, hidden, while the video is in W1; as window 0
         // does, the request takes W1's subclass away and plays where it is.
         PopUpCase{"AfterTheClipMovedToAWindow", Before::MovedToW1, "AAVI", "clip.avi",
-                  PopUpName::Full, 0, "upper setproc play"},
+                  PopUpName::Full, 0, "upper setproc status play"},
         // Another clip closes this one and its pop-up, and opens in a pop-up
         // of its own.
         PopUpCase{"AnotherClip", Before::InPopUp, "AAVI", "other.avi", PopUpName::Full, 0,
@@ -635,7 +637,7 @@ INSTANTIATE_TEST_SUITE_P(
                   PopUpName::Low16, 0, "upper close open status play"},
         // The user closed the pop-up: the device, still open, can no longer play.
         PopUpCase{"AfterTheUserClosedIt", Before::PopUpClosedByUser, "AAVI", "clip.avi",
-                  PopUpName::Full, 3, "upper play close errortext"},
+                  PopUpName::Full, 3, "upper status play close errortext"},
         // No clip is open, and the window the open makes takes the dead
         // pop-up's low 16 bits: the name is as good as a window that is gone.
         PopUpCase{"ByLow16BitsAfterTheUserClosedItAndItsClipClosed", Before::ThenItsClipClosed,
@@ -653,7 +655,8 @@ TEST_F(VideoTest, AWindowNamedByItsLow16BitsHasTheClipsOwnWindowAskedAtTheOpen) 
   EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", Low16(w1)).status(), 0u);
-  EXPECT_EQ(Trace(), "upper window rect put play") << "a replay asks nothing";
+  EXPECT_EQ(Trace(), "upper status window rect put play") << "a replay asks the mode only";
+  EXPECT_EQ(Made(Api::SendMciCommand, kMciStatus).item, 4u) << "MCI_STATUS_MODE";
 }
 
 // The pop-up's handle as a host learns it, at the open of a clip in a pop-up.
@@ -668,7 +671,12 @@ TEST_F(VideoTest, AClipOpenedInAPopUpHasItsWindowAskedOnce) {
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi").status(), 0u);
   ASSERT_EQ(Request("AAVI", "clip.avi", w1).status(), 0u);
-  EXPECT_EQ(sim::Count(Api::SendMciCommand, kMciStatus), 0u) << "replays ask nothing";
+  for (std::size_t i = 0; i < sim::CallCount(); ++i) {
+    const sim::Call& call = sim::CallAt(i);
+    if (call.api != Api::SendMciCommand || call.message != kMciStatus) continue;
+    EXPECT_EQ(call.item, 4u) << "replays ask the mode (MCI_STATUS_MODE) only, call " << i;
+  }
+  EXPECT_EQ(sim::Count(Api::SendMciCommand, kMciStatus), 2u) << "one question a replay";
 }
 
 // --- What a host can pass that must not hurt ---------------------------
@@ -713,7 +721,7 @@ TEST_F(VideoTest, AWindowThatRefusesTheProcedureIsNotCountedAsSubclassed) {
 
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
-  EXPECT_EQ(Trace(), "upper window rect put play setproc") << "no restore of W1";
+  EXPECT_EQ(Trace(), "upper status window rect put play setproc") << "no restore of W1";
   EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
   EXPECT_EQ(player.subclassedWindow, w2);
 }
@@ -746,7 +754,7 @@ TEST_F(VideoTest, AWindowAlreadyRunningTheModulesProcedureIsNotSubclassed) {
   EXPECT_EQ(sim::SendMessage(own, kWmUser), 0x77) << "the default handling, once";
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
-  EXPECT_EQ(Trace(), "upper window rect put play setproc");
+  EXPECT_EQ(Trace(), "upper status window rect put play setproc");
   EXPECT_EQ(sim::WindowProc(own), &QVP_wndProc);
 }
 
@@ -799,3 +807,98 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+// --- The replay of a paused clip ---------------------------------------
+
+// A clip that is open already is asked for its mode before it plays again
+// from the start; a paused one is stopped first. Neither call's result is
+// reported: each goes to returnCode only, and a failed one stops nothing.
+struct ReplayCase {
+  const char* name;
+  DWORD mode;  // of the open clip before the request
+  const char* code;
+  bool inWindow;
+  UINT failing;  // fails with kOutOfRange (0: none); the play fails with kCannotPlay
+  bool playFails;
+  const char* trace;
+  unsigned status;
+  int result;  // what the entry returns; -1: the failing call's error
+};
+std::ostream& operator<<(std::ostream& out, const ReplayCase& c) { return out << c.name; }
+
+class PausedReplay : public VideoFixture, public ::testing::WithParamInterface<ReplayCase> {};
+
+TEST_P(PausedReplay, StopsOnlyAPausedClipAndReportsNeither) {
+  const ReplayCase& c = GetParam();
+  HWND window = c.inWindow ? w1 : nullptr;
+  Play("clip.avi", window);
+  const MCIDEVICEID device = player.videoDeviceId;
+  sim::SetDeviceMode("QVanimation", c.mode);
+  const int plays = DeviceOf(device).plays;
+  if (c.failing != 0) sim::FailNext(Api::SendMciCommand, c.failing, kOutOfRange);
+  if (c.playFails) sim::FailNext(Api::SendMciCommand, kMciPlay, kCannotPlay);
+
+  Block block(c.code, "clip.avi", Number(window));
+  const int result = Call(block);
+
+  EXPECT_EQ(Trace(), c.trace);
+  EXPECT_EQ(block.status(), c.status);
+  EXPECT_EQ(result, c.result < 0 ? static_cast<int>(kOutOfRange) : c.result);
+  const sim::Call& status = MadeFirst(Api::SendMciCommand, kMciStatus);
+  EXPECT_EQ(status.device, device);
+  EXPECT_EQ(status.flags, 0x00000102u) << "MCI_STATUS_ITEM, MCI_WAIT";
+  EXPECT_EQ(status.item, 4u) << "MCI_STATUS_MODE";
+  EXPECT_EQ(status.callback, 0u);
+  if (const sim::Call* stop = sim::Last(Api::SendMciCommand, kMciStop)) {
+    EXPECT_EQ(stop->device, device);
+    EXPECT_EQ(stop->flags, 2u) << "MCI_WAIT";
+    EXPECT_EQ(stop->callback, 0u);
+  }
+  if (c.playFails) {
+    EXPECT_EQ(player.lastMciError, kCannotPlay);
+    EXPECT_EQ(ErrorTextField(), KeptErrorText(kCannotPlay));
+    EXPECT_EQ(player.videoDeviceId, 0u);
+    return;
+  }
+  EXPECT_EQ(player.lastMciError, 0u) << "the play's result";
+  EXPECT_EQ(sim::Count(Api::GetMciErrorText), 0u);
+  EXPECT_EQ(Request("MCIE").text(), Spaces(256));
+  EXPECT_EQ(player.videoDeviceId, device) << "not reopened";
+  const sim::Call& play = Made(Api::SendMciCommand, kMciPlay);
+  EXPECT_EQ(play.from, 0u);
+  EXPECT_EQ(play.flags, std::string(c.code) == "SAVI" ? 6u : 4u);
+  EXPECT_EQ(DeviceOf(device).plays, plays + 1);
+  EXPECT_EQ(DeviceOf(device).mode, std::string(c.code) == "SAVI" ? sim::kModeStop : sim::kModePlay);
+  if (c.inWindow) {
+    EXPECT_EQ(DeviceOf(device).window, Low16(w1)) << "the same window";
+    EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Video, PausedReplay,
+    ::testing::Values(
+        // In a window GetClientRect comes after them, and its result is returned.
+        ReplayCase{"StoppedInWindow", sim::kModeStop, "AAVI", true, 0, false,
+                   "upper status window rect put play", 0, 1},
+        ReplayCase{"PlayingInWindow", sim::kModePlay, "AAVI", true, 0, false,
+                   "upper status window rect put play", 0, 1},
+        ReplayCase{"PausedInWindow", sim::kModePause, "AAVI", true, 0, false,
+                   "upper status stop window rect put play", 0, 1},
+        ReplayCase{"PausedInWindowWaiting", sim::kModePause, "SAVI", true, 0, false,
+                   "upper status stop window rect put play", 0, 1},
+        ReplayCase{"PausedStopFailsInWindow", sim::kModePause, "AAVI", true, kMciStop, false,
+                   "upper status stop window rect put play", 0, 1},
+        // In a pop-up nothing comes after them.
+        ReplayCase{"StoppedInPopUp", sim::kModeStop, "AAVI", false, 0, false, "upper status play", 0,
+                   0},
+        ReplayCase{"PausedInPopUp", sim::kModePause, "SAVI", false, 0, false,
+                   "upper status stop play", 0, 0},
+        ReplayCase{"PausedStopFailsInPopUp", sim::kModePause, "AAVI", false, kMciStop, false,
+                   "upper status stop play", 0, -1},
+        ReplayCase{"PausedStatusFailsInPopUp", sim::kModePause, "AAVI", false, kMciStatus, false,
+                   "upper status play", 0, -1},
+        // The play's error is the one reported, not the stop's.
+        ReplayCase{"PausedStopAndPlayFail", sim::kModePause, "AAVI", true, kMciStop, true,
+                   "upper status stop window rect put play close errortext", 3, 1}),
+    [](const auto& info) { return std::string(info.param.name); });

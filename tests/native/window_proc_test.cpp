@@ -391,7 +391,7 @@ TEST_F(WindowProcTest, SizeArrivingInsideTheRequestsWindowCommand) {
   const Block block = Request("AAVI", "clip.avi", w1);
 
   EXPECT_EQ(block.status(), 0u);
-  EXPECT_EQ(Trace(), "upper window rect put pass host rect put play");
+  EXPECT_EQ(Trace(), "upper status window rect put pass host rect put play");
   EXPECT_EQ(MadeFirst(Api::ReadClientRect).window, Low16(w1));
   EXPECT_EQ(Str(MadeFirst(Api::SendMciCommand, kMciPut).rect), "0,0,500,400");
   EXPECT_EQ(Str(DeviceOf(device).destination), "0,0,500,400");
@@ -404,7 +404,7 @@ TEST_F(WindowProcTest, PaintArrivingWhileSaviPlays) {
   const int result = Call(block);
 
   EXPECT_EQ(block.status(), 0u);
-  EXPECT_EQ(Trace(), "upper window rect put play begin update end pass host");
+  EXPECT_EQ(Trace(), "upper status window rect put play begin update end pass host");
   EXPECT_EQ(Made(Api::SendMciCommand, kMciUpdate).device, device);
   EXPECT_EQ(result, sim::HostResult(kWmPaint)) << "the nested procedure's last kept call";
   ExpectStillServing();
@@ -421,7 +421,7 @@ TEST_F(WindowProcTest, DestroyArrivingWhileSaviPlays) {
   EXPECT_EQ(block.status(), 0u);
   // WM_DESTROY gives the window its own procedure back, so WM_NCDESTROY goes
   // straight to it.
-  EXPECT_EQ(Trace(), "upper window rect put play close setproc pass host host setproc");
+  EXPECT_EQ(Trace(), "upper status window rect put play close setproc pass host host setproc");
   EXPECT_EQ(Made(Api::HostWindowProc).message, kWmNcDestroy);
   EXPECT_EQ(player.videoDeviceId, 0u);
   EXPECT_EQ(player.subclassedWindow, nullptr);
@@ -547,7 +547,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The window is orphaned when WM_NCDESTROY comes: no clip to close.
         DestroyHandlerCase{"AaviWhoseReplayFails", "AAVI", Named::Full, true,
                            "close setproc pass host upper open window rect put play setproc "
-                           "upper window rect put play close errortext setproc pass host",
+                           "upper status window rect put play close errortext setproc pass host",
                            nullptr},
         // Neither needs the window: the clip plays on once it is gone.
         DestroyHandlerCase{"AaviInAPopUp", "AAVI", Named::None, false,
