@@ -62,6 +62,12 @@ void StopIfPaused(MCIDEVICEID device, const ShortText& alias) {
   if (ClipMode(device, alias) == kMciModePause) SendStep(device, alias, kMciStop);
 }
 
+void SilenceWave(MCIDEVICEID device, const ShortText& alias) {
+  const DWORD mode = ClipMode(device, alias);
+  if (mode == kMciModePlay) SendStep(device, alias, kMciPause);
+  if (mode == kMciModePlay || mode == kMciModePause) SendStep(device, alias, kMciStop);
+}
+
 MCIERROR PlayClipFromStart(MCIDEVICEID device, const ShortText& alias, bool wait) {
   player.playParms = MCI_PLAY_PARMS{};
   const DWORD flags = wait ? kMciFrom | kMciWait : kMciFrom;

@@ -22,6 +22,7 @@ void PlayWave(CalloutBlock block) {
   // close goes unnoticed: the open below reports whatever MCI answers.
   if (player.waveDeviceId != 0 && player.workNameLength != 0 &&
       std::memcmp(player.workName, player.waveClipName, kNameSize) != 0) {
+    SilenceWave(player.waveDeviceId, kWaveAlias);
     player.lastMciError = CloseClip(&player.waveDeviceId, kWaveAlias);
   }
 
@@ -30,6 +31,8 @@ void PlayWave(CalloutBlock block) {
   if (player.waveDeviceId == 0) {
     player.lastMciError = OpenPreparedClip(kWaveOpenFlags, &player.waveDeviceId, kWaveAlias);
     if (player.lastMciError != 0) return FailRequest(block, kStatusWaveFailed);
+  } else {
+    SilenceWave(player.waveDeviceId, kWaveAlias);  // a replay
   }
 
   player.lastMciError =

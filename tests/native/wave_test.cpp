@@ -19,11 +19,15 @@ using sim::Api;
 constexpr UINT kOpen = 0x0803;
 constexpr UINT kClose = 0x0804;
 constexpr UINT kPlay = 0x0806;
+constexpr UINT kStop = 0x0808;
+constexpr UINT kPause = 0x0809;
+constexpr UINT kStatus = 0x0814;
 constexpr UINT kPut = 0x0842;
 constexpr DWORD_PTR kWait = 0x00000002;
 constexpr DWORD_PTR kOpenFlags = 0x00002602;  // type, alias, element, wait
 constexpr DWORD_PTR kPlayAndWait = 0x00000006;
 constexpr DWORD_PTR kPlayAtOnce = 0x00000004;
+constexpr DWORD_PTR kStatusItemAndWait = 0x00000102;
 
 // The simulation hands out device ids from 1 and never reuses one.
 constexpr MCIDEVICEID kFirstId = 1;
@@ -75,6 +79,9 @@ std::ostream& operator<<(std::ostream& out, const MciStep& step) {
   const char* name = step.command == kOpen    ? "open"
                      : step.command == kClose ? "close"
                      : step.command == kPlay  ? "play"
+                     : step.command == kStop  ? "stop"
+                     : step.command == kPause ? "pause"
+                     : step.command == kStatus ? "status"
                                               : "command";
   return out << name << "(0x" << std::hex << step.command << ") device " << std::dec << step.device
              << " flags 0x" << std::hex << step.flags << std::dec;
@@ -85,6 +92,9 @@ MciStep CloseStep(MCIDEVICEID device) { return {kClose, device, kWait}; }
 MciStep PlayStep(MCIDEVICEID device, const char* code) {
   return {kPlay, device, std::strcmp(code, "SWAV") == 0 ? kPlayAndWait : kPlayAtOnce};
 }
+MciStep StatusStep(MCIDEVICEID device) { return {kStatus, device, kStatusItemAndWait}; }
+MciStep PauseStep(MCIDEVICEID device) { return {kPause, device, kWait}; }
+MciStep StopStep(MCIDEVICEID device) { return {kStop, device, kWait}; }
 
 // The mciSendCommand calls logged since the calls were last cleared.
 std::vector<MciStep> MciSteps() {
@@ -126,10 +136,12 @@ class WaveTest : public ModuleTest {
     std::memset(&qvp::player.closeParms, 0xA5, sizeof qvp::player.closeParms);
   }
 
-  // Opens `name` as the wave clip and forgets the calls that took.
-  void OpenClip(const std::string& name) {
+  // Opens `name` as the wave clip, which then plays to its end (unless
+  // `mode` says otherwise), and forgets the calls that took.
+  void OpenClip(const std::string& name, DWORD mode = sim::kModeStop) {
     ASSERT_EQ(Request("AWAV", name).status(), 0u) << name;
     ASSERT_NE(qvp::player.waveDeviceId, 0u) << name;
+    sim::SetDeviceMode("QVwaveaudio", mode);
     sim::ClearCalls();
   }
 
@@ -175,24 +187,28 @@ const StateCase kStateCases[] = {
      {OpenStep(), PlayStep(kFirstId, "SWAV"), CloseStep(kFirstId)}, 2, 0, "a.wav"},
     {"SameNameAfterFailedOpenOpens", Before::kOpenFailed, "AWAV", "a.wav", 0,
      {OpenStep(), PlayStep(kFirstId, "AWAV")}, 0, kFirstId, "a.wav"},
-    {"SameNameReplays", Before::kClipOpen, "SWAV", "a.wav", 0, {PlayStep(kFirstId, "SWAV")}, 0,
-     kFirstId, "a.wav"},
+    // The clip open has played to its end: asked for its mode, it is left as it is.
+    {"SameNameReplays", Before::kClipOpen, "SWAV", "a.wav", 0,
+     {StatusStep(kFirstId), PlayStep(kFirstId, "SWAV")}, 0, kFirstId, "a.wav"},
     {"SameNameOtherPaddingReplays", Before::kClipOpen, "AWAV", "    a.wav", 0,
-     {PlayStep(kFirstId, "AWAV")}, 0, kFirstId, "a.wav"},
+     {StatusStep(kFirstId), PlayStep(kFirstId, "AWAV")}, 0, kFirstId, "a.wav"},
     {"EmptyNameReplaysAndEmptiesName", Before::kClipOpen, "SWAV", "", 0,
-     {PlayStep(kFirstId, "SWAV")}, 0, kFirstId, ""},
+     {StatusStep(kFirstId), PlayStep(kFirstId, "SWAV")}, 0, kFirstId, ""},
     {"AnotherNameReplaces", Before::kClipOpen, "AWAV", "b.wav", 0,
-     {CloseStep(kFirstId), OpenStep(), PlayStep(kSecondId, "AWAV")}, 0, kSecondId, "b.wav"},
+     {StatusStep(kFirstId), CloseStep(kFirstId), OpenStep(), PlayStep(kSecondId, "AWAV")}, 0,
+     kSecondId, "b.wav"},
     {"OtherLetterCaseReplaces", Before::kClipOpen, "AWAV", "A.WAV", 0,
-     {CloseStep(kFirstId), OpenStep(), PlayStep(kSecondId, "AWAV")}, 0, kSecondId, "A.WAV"},
+     {StatusStep(kFirstId), CloseStep(kFirstId), OpenStep(), PlayStep(kSecondId, "AWAV")}, 0,
+     kSecondId, "A.WAV"},
     {"PrefixOfOpenNameReplaces", Before::kClipOpen, "AWAV", "a.wa", 0,
-     {CloseStep(kFirstId), OpenStep(), PlayStep(kSecondId, "AWAV")}, 0, kSecondId, "a.wa"},
+     {StatusStep(kFirstId), CloseStep(kFirstId), OpenStep(), PlayStep(kSecondId, "AWAV")}, 0,
+     kSecondId, "a.wa"},
     {"AnotherNameOpenFails", Before::kClipOpen, "SWAV", "b.wav", kOpen,
-     {CloseStep(kFirstId), OpenStep()}, 2, 0, "b.wav"},
+     {StatusStep(kFirstId), CloseStep(kFirstId), OpenStep()}, 2, 0, "b.wav"},
     {"OpenClipPlayFails", Before::kClipOpen, "AWAV", "a.wav", kPlay,
-     {PlayStep(kFirstId, "AWAV"), CloseStep(kFirstId)}, 2, 0, "a.wav"},
+     {StatusStep(kFirstId), PlayStep(kFirstId, "AWAV"), CloseStep(kFirstId)}, 2, 0, "a.wav"},
     {"EmptyNamePlayFails", Before::kClipOpen, "SWAV", "", kPlay,
-     {PlayStep(kFirstId, "SWAV"), CloseStep(kFirstId)}, 2, 0, ""},
+     {StatusStep(kFirstId), PlayStep(kFirstId, "SWAV"), CloseStep(kFirstId)}, 2, 0, ""},
 };
 
 class WaveStateTest : public WaveTest, public ::testing::WithParamInterface<StateCase> {};
@@ -246,6 +262,109 @@ INSTANTIATE_TEST_SUITE_P(Wave, WaveStateTest, ::testing::ValuesIn(kStateCases),
                          CaseName<StateCase>);
 
 // ---------------------------------------------------------------------------
+// A clip that may still play: before it plays again from the start, or is
+// closed for another clip, it is asked for its mode; a playing one is paused
+// and stopped, a paused one stopped. None of these reports anything: their
+// results go to returnCode only.
+
+struct SilenceCase {
+  const char* name;
+  DWORD mode;  // of "a.wav", open before the request
+  const char* code;
+  const char* text;
+  UINT unreported;  // fails with kOtherError, 0 for none
+  UINT reported;    // fails with kInjectedError, 0 for none
+  std::vector<MciStep> steps;
+  unsigned status;
+  std::int64_t returnCode;  // -1: kOtherError, the failing call's
+};
+std::ostream& operator<<(std::ostream& out, const SilenceCase& c) { return out << c.name; }
+
+class WaveSilenceTest : public WaveTest, public ::testing::WithParamInterface<SilenceCase> {};
+
+TEST_P(WaveSilenceTest, PausesAndStopsWhatStillPlaysAndReportsNone) {
+  const SilenceCase& c = GetParam();
+  OpenClip("a.wav", c.mode);
+  if (HasFatalFailure()) return;
+  if (c.unreported != 0) sim::FailNext(Api::SendMciCommand, c.unreported, kOtherError);
+  if (c.reported != 0) sim::FailNext(Api::SendMciCommand, c.reported, kInjectedError);
+
+  Block block(c.code, c.text);
+  const std::uint32_t result = static_cast<std::uint32_t>(Call(block));
+
+  EXPECT_EQ(MciSteps(), c.steps);
+  EXPECT_EQ(block.status(), c.status);
+  EXPECT_EQ(result, c.returnCode < 0 ? kOtherError : static_cast<std::uint32_t>(c.returnCode));
+  if (const sim::Call* status = sim::Last(Api::SendMciCommand, kStatus)) {
+    EXPECT_EQ(status->item, 4u) << "MCI_STATUS_MODE";
+    EXPECT_EQ(status->callback, 0u);
+  }
+  for (const UINT command : {kPause, kStop}) {
+    if (const sim::Call* call = sim::Last(Api::SendMciCommand, command)) {
+      EXPECT_FALSE(call->parmsNull);
+      EXPECT_EQ(call->callback, 0u);
+    }
+  }
+  if (c.status == 0) {
+    EXPECT_EQ(qvp::player.lastMciError, 0u);
+    EXPECT_EQ(sim::Count(Api::GetMciErrorText), 0u);
+    EXPECT_EQ(ErrorText(), kSpaces);
+    const sim::Device* device = sim::FindAlias("QVwaveaudio");
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->mode, std::strcmp(c.code, "SWAV") == 0 ? sim::kModeStop : sim::kModePlay)
+        << "played from the start";
+  } else {
+    // What is reported is the open's or the play's error, never theirs.
+    EXPECT_EQ(qvp::player.lastMciError, kInjectedError);
+    ASSERT_EQ(sim::Count(Api::GetMciErrorText), 1u);
+    EXPECT_EQ(sim::Last(Api::GetMciErrorText)->error, kInjectedError);
+    EXPECT_EQ(ErrorText(), MciText(kInjectedError));
+  }
+}
+
+const SilenceCase kSilenceCases[] = {
+    {"ReplayWhilePlaying", sim::kModePlay, "AWAV", "a.wav", 0, 0,
+     {StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId), PlayStep(kFirstId, "AWAV")}, 0,
+     0},
+    {"WaitingReplayWhilePlaying", sim::kModePlay, "SWAV", "a.wav", 0, 0,
+     {StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId), PlayStep(kFirstId, "SWAV")}, 0,
+     0},
+    {"EmptyNameWhilePlaying", sim::kModePlay, "AWAV", "", 0, 0,
+     {StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId), PlayStep(kFirstId, "AWAV")}, 0,
+     0},
+    {"ReplayWhilePaused", sim::kModePause, "AWAV", "a.wav", 0, 0,
+     {StatusStep(kFirstId), StopStep(kFirstId), PlayStep(kFirstId, "AWAV")}, 0, 0},
+    {"ReplayOfAnEndedClip", sim::kModeStop, "AWAV", "a.wav", 0, 0,
+     {StatusStep(kFirstId), PlayStep(kFirstId, "AWAV")}, 0, 0},
+    {"AnotherClipWhilePlaying", sim::kModePlay, "AWAV", "b.wav", 0, 0,
+     {StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId), CloseStep(kFirstId), OpenStep(),
+      PlayStep(kSecondId, "AWAV")},
+     0, 0},
+    {"AnotherClipWhilePaused", sim::kModePause, "SWAV", "b.wav", 0, 0,
+     {StatusStep(kFirstId), StopStep(kFirstId), CloseStep(kFirstId), OpenStep(),
+      PlayStep(kSecondId, "SWAV")},
+     0, 0},
+    {"AnotherClipThatFailsToOpenWhilePlaying", sim::kModePlay, "AWAV", "b.wav", 0, kOpen,
+     {StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId), CloseStep(kFirstId), OpenStep()},
+     2, 1},
+    {"PauseFails", sim::kModePlay, "AWAV", "a.wav", kPause, 0,
+     {StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId), PlayStep(kFirstId, "AWAV")}, 0,
+     0},
+    {"StopFails", sim::kModePlay, "AWAV", "a.wav", kStop, 0,
+     {StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId), PlayStep(kFirstId, "AWAV")}, 0,
+     -1},
+    {"StatusFails", sim::kModePlay, "AWAV", "a.wav", kStatus, 0,
+     {StatusStep(kFirstId), PlayStep(kFirstId, "AWAV")}, 0, -1},
+    {"StopAndPlayFail", sim::kModePlay, "AWAV", "a.wav", kStop, kPlay,
+     {StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId), PlayStep(kFirstId, "AWAV"),
+      CloseStep(kFirstId)},
+     2, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Wave, WaveSilenceTest, ::testing::ValuesIn(kSilenceCases),
+                         CaseName<SilenceCase>);
+
+// ---------------------------------------------------------------------------
 // The records handed to MCI.
 
 TEST_F(WaveTest, OpenAndPlayRecordsHoldExactlyTheWaveFields) {
@@ -280,12 +399,14 @@ TEST_F(WaveTest, EmptyNameReplayMakesTheNextRequestForTheClipReopenIt) {
   OpenClip("a.wav");
 
   ASSERT_EQ(Request("AWAV", "").status(), 0u);
-  EXPECT_EQ(MciSteps(), (std::vector<MciStep>{PlayStep(kFirstId, "AWAV")}));
+  EXPECT_EQ(MciSteps(), (std::vector<MciStep>{StatusStep(kFirstId), PlayStep(kFirstId, "AWAV")}));
   sim::ClearCalls();
 
+  // The replay still plays: it is paused and stopped before it is closed.
   ASSERT_EQ(Request("AWAV", "a.wav").status(), 0u);
-  EXPECT_EQ(MciSteps(), (std::vector<MciStep>{CloseStep(kFirstId), OpenStep(),
-                                              PlayStep(kSecondId, "AWAV")}));
+  EXPECT_EQ(MciSteps(),
+            (std::vector<MciStep>{StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId),
+                                  CloseStep(kFirstId), OpenStep(), PlayStep(kSecondId, "AWAV")}));
   EXPECT_EQ(qvp::player.waveDeviceId, kSecondId);
   EXPECT_EQ(WaveClipName(), NulPadded("a.wav", sim::kNameBytes));
 }
@@ -358,7 +479,7 @@ TEST_P(WaveFailedCloseTest, GoesUnnoticedAndTheOpenGoesAhead) {
 
   const Block block = Request("AWAV", "b.wav");
 
-  std::vector<MciStep> expected{CloseStep(kFirstId), OpenStep()};
+  std::vector<MciStep> expected{StatusStep(kFirstId), CloseStep(kFirstId), OpenStep()};
   if (c.openAfter != 0) expected.push_back(PlayStep(c.openAfter, "AWAV"));
   EXPECT_EQ(MciSteps(), expected);
   EXPECT_EQ(block.status(), c.status);
@@ -397,7 +518,8 @@ TEST_F(WaveTest, FailedCloseAfterFailedPlayLeavesThePlayError) {
   const int result = Call(block);
 
   EXPECT_EQ(block.status(), 2u);
-  EXPECT_EQ(MciSteps(), (std::vector<MciStep>{PlayStep(kFirstId, "SWAV"), CloseStep(kFirstId)}));
+  EXPECT_EQ(MciSteps(), (std::vector<MciStep>{StatusStep(kFirstId), PlayStep(kFirstId, "SWAV"),
+                                              CloseStep(kFirstId)}));
   EXPECT_EQ(qvp::player.lastMciError, kInjectedError);
   EXPECT_EQ(qvp::player.waveDeviceId, 0u);
   ASSERT_EQ(sim::Count(Api::GetMciErrorText), 1u);
@@ -438,11 +560,12 @@ TEST_P(WaveReturnCodeTest, IsTheLastResultKeptNowhereElse) {
 INSTANTIATE_TEST_SUITE_P(
     Wave, WaveReturnCodeTest,
     ::testing::Values(
-        // Success and status 5: what the name's extraction left.
+        // Success and status 5 with no clip open: what the name's extraction left.
         ReturnCodeCase{"OpenedPlainName", false, "a.wav", 0, 0, 0, kLastFindTag},
         ReturnCodeCase{"OpenedQuotedName", false, "\"a.wav\"", 0, 0, 0, kClassifyTag},
-        ReturnCodeCase{"ReplayedEmptyName", true, "", 0, 0, 0, kLastFindTag},
-        ReturnCodeCase{"ReplacedClip", true, "b.wav", 0, 0, 0, kLastFindTag},
+        // A clip open already is asked for its mode: that query's result.
+        ReturnCodeCase{"ReplayedEmptyName", true, "", 0, 0, 0, 0},
+        ReturnCodeCase{"ReplacedClip", true, "b.wav", 0, 0, 0, 0},
         ReturnCodeCase{"NoNameNoneOpen", false, "", 0, 0, 5, kLastFindTag},
         ReturnCodeCase{"OnlyQuotesNoneOpen", false, "\"\"", 0, 0, 5, kClassifyTag},
         // Status 2: mciGetErrorString's answer, 0 for a number it does not know.
@@ -580,7 +703,7 @@ TEST_F(WaveTest, WaveClipOutlivesVideoRequestsAndTheVideoWindow) {
   sim::ClearCalls();
 
   ASSERT_EQ(Request("AWAV", "a.wav").status(), 0u);
-  EXPECT_EQ(MciSteps(), (std::vector<MciStep>{PlayStep(kFirstId, "AWAV")}));
+  EXPECT_EQ(MciSteps(), (std::vector<MciStep>{StatusStep(kFirstId), PlayStep(kFirstId, "AWAV")}));
   const sim::Device* device = sim::FindAlias("QVwaveaudio");
   ASSERT_NE(device, nullptr);
   EXPECT_EQ(device->id, kFirstId);
