@@ -29,10 +29,16 @@ video blue.avi blue msvideo1 2
 video green.avi green cinepak 2
 video yellow_long.avi yellow msvideo1 6
 cp blue.avi "my clip.avi"
+# Two seconds of blue, then four of red: the window shows where a play started.
+ff -f lavfi -i "color=c=blue:s=64x48:r=10:d=2" -f lavfi -i "color=c=red:s=64x48:r=10:d=4" \
+  -filter_complex "[0:v][1:v]concat=n=2:v=1:a=0" -c:v msvideo1 -pix_fmt rgb555le blue_then_red.avi
 
 tone tone_a.wav 440 0.5 pcm_s16le 1 22050
 tone tone_b.wav 660 1.0 pcm_s16le 1 22050
 tone tone_long.wav 550 3.0 pcm_s16le 1 22050
+# 0.4 s at 440 Hz, then 2.6 s at 880 Hz: a recording shows where a play started.
+ff -f lavfi -i "aevalsrc=0.5*sin(2*PI*if(lt(t\,0.4)\,440\,880)*t):s=22050:d=3" -c:a pcm_s16le \
+  tone_two_part.wav
 for bits in u8 s16le; do
   for channels in 1 2; do
     for rate in 8000 11025 22050 44100 48000; do
