@@ -173,8 +173,12 @@ void VideoReopen(benchmark::State& state) {
 }
 BENCHMARK(VideoReopen)->Name("AAVI reopen");
 
-void WaveReplay(benchmark::State& state) {
-  Block block("AWAV", "tone_a.wav");
+// A tone that has ended, and one that still plays (which the module pauses
+// and stops first). In the simulation a play that waits runs to its end, so
+// the ended tone is played with "SWAV": the module's work is that of "AWAV"
+// but for one flag.
+void WaveReplay(benchmark::State& state, const char* code) {
+  Block block(code, "tone_a.wav");
   auto prepare = [&] {
     FreshModule();
     Call(block);
@@ -183,10 +187,11 @@ void WaveReplay(benchmark::State& state) {
   state.counters["calls"] = CallsOf(block);
   RunInBatches(state, prepare, [&](int) -> Block& { return block; });
 }
-BENCHMARK(WaveReplay)->Name("AWAV replay");
+BENCHMARK_CAPTURE(WaveReplay, ended, "SWAV")->Name("AWAV replay");
+BENCHMARK_CAPTURE(WaveReplay, playing, "AWAV")->Name("AWAV replay while playing");
 
-void WaveReopen(benchmark::State& state) {
-  Block blocks[2] = {Block("AWAV", "tone_a.wav"), Block("AWAV", "tone_b.wav")};
+void WaveReopen(benchmark::State& state, const char* code) {
+  Block blocks[2] = {Block(code, "tone_a.wav"), Block(code, "tone_b.wav")};
   auto prepare = [&] {
     FreshModule();
     Call(blocks[1]);
@@ -195,7 +200,8 @@ void WaveReopen(benchmark::State& state) {
   state.counters["calls"] = CallsOf(blocks[0]);
   RunInBatches(state, prepare, [&](int i) -> Block& { return blocks[i % 2]; });
 }
-BENCHMARK(WaveReopen)->Name("AWAV reopen");
+BENCHMARK_CAPTURE(WaveReopen, ended, "SWAV")->Name("AWAV reopen");
+BENCHMARK_CAPTURE(WaveReopen, playing, "AWAV")->Name("AWAV reopen while playing");
 
 // A message to the subclassed window with its clip open, as Windows
 // delivers it to QVP_wndProc.

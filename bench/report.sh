@@ -59,6 +59,14 @@ native_figure() {
   local n=${calls[$1]:-0}
   printf '%s (%s call%s)' "$(duration "${native[$1]}")" "$n" "$([ "$n" = 1 ] || printf s)"
 }
+# The first time less the second, in the unit that reads best.
+difference() {
+  [ -n "${1:-}" ] && [ -n "${2:-}" ] || { printf -- '—'; return; }
+  local d
+  d=$(awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a - b }')
+  if [ "${d#-}" = "$d" ]; then printf '+'; else printf -- '-'; fi
+  duration "${d#-}"
+}
 ratio() {
   [ -n "${1:-}" ] && [ -n "${2:-}" ] || { printf -- '—'; return; }
   awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'
@@ -81,7 +89,7 @@ table() {
     "$(duration "${native[str-mgr FindLastNonSpace of a command]:-}")" '—' ''
   row 'the same query, mciSendStringA directly' '—' \
     "$(duration "${wine[MCI status, mciSendStringA directly]:-}")" ''
-  row '"MCI ": what the module adds' '—' "$(percent "${wine[MCI overhead]:-}")" 'at most +5 %'
+  row '"MCI ": what the module adds' '—' "$(percent "${wine[MCI overhead]:-}")" 'at most +3 %'
   row '"AAVI" replay of the open clip' "$(native_figure "AAVI replay")" \
     "$(duration "${wine[AAVI replay]:-}")" ''
   row '"AAVI" reopen (another clip)' "$(native_figure "AAVI reopen")" \
@@ -95,10 +103,21 @@ table() {
   row '"AWAV" replay / reopen, tone ended' \
     "$(ratio "${native[AWAV replay]:-}" "${native[AWAV reopen]:-}")" \
     "${wine[AWAV replay/reopen, tone ended]:-—}" 'at most 0.5'
-  row '"AWAV" replay, tone still playing' '—' "$(duration "${wine[AWAV replay, tone playing]:-}")" ''
-  row '"AWAV" reopen, tone still playing' '—' "$(duration "${wine[AWAV reopen, tone playing]:-}")" ''
-  row '"AWAV" replay / reopen, tone still playing' '—' \
+  row '"AWAV" replay, tone still playing' "$(native_figure "AWAV replay while playing")" \
+    "$(duration "${wine[AWAV replay, tone playing]:-}")" ''
+  row '"AWAV" reopen, tone still playing' "$(native_figure "AWAV reopen while playing")" \
+    "$(duration "${wine[AWAV reopen, tone playing]:-}")" ''
+  row '"AWAV" replay / reopen, tone still playing' \
+    "$(ratio "${native[AWAV replay while playing]:-}" "${native[AWAV reopen while playing]:-}")" \
     "${wine[AWAV replay/reopen, tone playing]:-—}" 'at most 0.5'
+  row '"AWAV" replay: what a tone still playing adds' '—' \
+    "$(difference "${wine[AWAV replay, tone playing]:-}" "${wine[AWAV replay, tone ended]:-}")" \
+    'at most 20 ms'
+  row '"AWAV" reopen: what a tone still playing adds' '—' \
+    "$(difference "${wine[AWAV reopen, tone playing]:-}" "${wine[AWAV reopen, tone ended]:-}")" \
+    'at most 20 ms'
+  row '"AWAV" replay straight after the last one' '—' \
+    "$(duration "${wine[AWAV replay, straight after the last]:-}")" ''
   row 'QVP_wndProc, a message passed on' "$(native_figure "QVP_wndProc other message")" '—' ''
   row 'QVP_wndProc, WM_PAINT' "$(native_figure "QVP_wndProc WM_PAINT")" '—' ''
   row 'QVP_wndProc, WM_SIZE' "$(native_figure "QVP_wndProc WM_SIZE")" '—' ''
@@ -130,15 +149,17 @@ Benchmarks, not tests: nothing fails on these figures.
 - Native: Google Benchmark (`bench/native_bench.cpp`), the `native-release` build (optimised, no
   sanitizers), 5 repetitions of each, medians of the wall time per request. The module runs on the
   simulated platform, whose bookkeeping of each platform call (one simulated platform call, above)
-  is part of every figure.
+  is part of every figure. There a tone that has ended is one played with "SWAV" (a simulated
+  play that waits runs to its end); one still playing, with "AWAV".
 - Wine: `bench/wine_bench.cpp`, the i686 DLL under Wine with the real winmm and user32, timed
   with QueryPerformanceCounter; the same program built for x86-64 times the 64-bit DLL. The two sides of each comparison run in alternating rounds (which
   side goes first alternates too); each figure is the median of its rounds. "MCI " sends
   `status <alias> length` for an open wave device through the module and straight to
   mciSendStringA, 41 rounds of 400 calls each. "AAVI" (160 x 120 window) and "AWAV" replay the open
-  clip or ask for the other of two clips, which closes and opens. Wine takes about 0.4 s to stop a
-  wave device that is still playing, whichever way it is stopped, so "AWAV" is measured on a tone
-  that has played to its end (21 rounds of one request) and on one still playing (5 rounds of 4).
+  clip or ask for the other of two clips, which closes and opens. "AWAV" is measured on a tone that
+  has played to its end and on one that has played for 0.2 s and still sounds (21 rounds of one
+  request each); what a playing tone adds is the difference of the two. Last, 3 rounds of 4
+  replays straight after one another.
 EOF
   printf '\nMachine: %s, %s cores; %s.\n' "$(uname -m)" "$(nproc)" "$(wine --version 2>/dev/null || echo wine)"
 } >"$report"

@@ -142,10 +142,12 @@ int main() {
     DestroyWindow(window);
     PumpMessages(50);
   }
-  // Wine takes about 0.4 s to stop a wave device that is playing, which then
-  // dominates both sides: the wave requests are compared on a tone that has
-  // played to its end, and again on one still playing. The two tones have
-  // the same format and nearly the same length.
+  // The wave requests are compared on a tone that has played to its end, and
+  // again on one that has played for 0.2 s and still sounds (the module
+  // pauses and stops it first). The two tones have the same format and
+  // nearly the same length. Last, requests straight after one another: in
+  // the first millisecond or so of a play Wine's wave device takes no pause,
+  // and its stop waits about 0.4 s for the queued sound.
   {
     const std::string tones[] = {Clip("tone_a.wav"), Clip("format_s16le_1ch_22050.wav")};
     bool played = true;
@@ -164,10 +166,14 @@ int main() {
     Report("AWAV replay, tone ended", ended.first);
     Report("AWAV reopen, tone ended", ended.second);
     std::printf("wine\tAWAV replay/reopen, tone ended\t%.4f\n", ended.first / ended.second);
-    const Pair playing = Compare(5, 4, replay, reopen, [] {});
+    auto letPlay = [] { Sleep(200); };
+    replay(0);
+    letPlay();
+    const Pair playing = Compare(21, 1, replay, reopen, letPlay);
     Report("AWAV replay, tone playing", playing.first);
     Report("AWAV reopen, tone playing", playing.second);
     std::printf("wine\tAWAV replay/reopen, tone playing\t%.4f\n", playing.first / playing.second);
+    Report("AWAV replay, straight after the last", Alone(3, 4, replay));
     ok &= Check(played, "an AWAV request failed (no sound sink?)");
     Request("MCI ", "close QVwaveaudio");
   }
