@@ -46,10 +46,11 @@ void StopIfPaused(MCIDEVICEID device, const ShortText& alias);
 
 // Before a wave clip that is open already plays again from position 0, and
 // before it is closed for another clip: a stop of a playing wave device
-// (which a play from a position and a close go through) waits until its
-// queued sound has drained, 0.4 s and more under Wine, unless a pause has
-// cleared the queue; and a paused device is stopped, since a play from 0
-// would resume it there. Every result goes to returnCode: none is reported.
+// (which a play from a position and a close go through) waits under Wine
+// until its queued sound has drained, 0.4 s and more, unless a pause has
+// cleared the queue first. A paused device is stopped as well, so that the
+// play always starts on a stopped device. Every result goes to returnCode:
+// none is reported.
 void SilenceWave(MCIDEVICEID device, const ShortText& alias);
 
 // Plays from position 0 to the end; waits for the end when `wait` is set.
