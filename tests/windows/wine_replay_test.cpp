@@ -126,6 +126,8 @@ struct PausedVideoCase {
   int times;
 };
 
+void PrintTo(const PausedVideoCase& c, std::ostream* out) { *out << c.code << " " << c.times << " times"; }
+
 class PausedVideoReplay : public ::testing::TestWithParam<PausedVideoCase> {};
 
 // Play, pause by command string, the same clip again, then a request that
