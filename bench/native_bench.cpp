@@ -107,16 +107,16 @@ void CommandString(benchmark::State& state) {
 BENCHMARK(CommandString)->Name("MCI status");
 
 // Part of every "MCI " request: the string service finds the end of the
-// command in the 260 bytes of the work name, scanning back over the spaces.
+// command in the 256 characters of the block text, scanning back over the
+// spaces.
 void FindEndOfCommand(benchmark::State& state) {
-  char work[qvp::kNameSize];
-  std::memset(work, ' ', sizeof work);
-  std::memcpy(work, "status QVwaveaudio length", 25);
+  Block block("MCI ", "status QVwaveaudio length");
+  const char* text = reinterpret_cast<const char*>(block.bytes + QVP_TEXT_OFFSET);
   std::uint8_t request[qvp::kStringRequestSize] = {};
   state.counters["calls"] = 0;
   for (auto _ : state) {
-    qvp::SetRequestRange(request, 1, qvp::kNameSize);
-    benchmark::DoNotOptimize(qvp::strmgr::FindLastNonSpace(request, work));
+    qvp::SetRequestRange(request, 1, QVP_TEXT_SIZE);
+    benchmark::DoNotOptimize(qvp::strmgr::FindLastNonSpace(request, text));
   }
 }
 BENCHMARK(FindEndOfCommand)->Name("str-mgr FindLastNonSpace of a command");
