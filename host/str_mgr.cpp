@@ -9,10 +9,22 @@ namespace {
 
 bool IsSpace(const char* text, std::uint32_t position) { return text[position - 1] == ' '; }
 
-// Texts are mostly padding: the finds step over eight spaces at a time.
-constexpr char kEightSpaces[] = "        ";
-bool EightSpacesFrom(const char* text, std::uint32_t position) {
-  return std::memcmp(text + position - 1, kEightSpaces, 8) == 0;
+// Texts are mostly padding: the finds step over it 32 bytes at a time, then 4, read
+// as 32-bit words (the i686 instruction set has nothing wider).
+constexpr std::uint32_t kFourSpaces = 0x20202020u;
+constexpr std::uint32_t kBlock = 32;
+constexpr std::uint32_t kWord = 4;
+
+// Whether the `Bytes` bytes from `bytes` on are all spaces.
+template <std::uint32_t Bytes>
+bool SpacesFrom(const char* bytes) {
+  std::uint32_t differs = 0;
+  for (std::uint32_t offset = 0; offset < Bytes; offset += 4) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes + offset, sizeof word);
+    differs |= word ^ kFourSpaces;
+  }
+  return differs == 0;
 }
 
 }  // namespace
@@ -28,7 +40,8 @@ std::uint32_t Bind(void* table) {
 std::uint32_t FindFirstNonSpace(std::uint8_t* request, const char* text) {
   const std::uint32_t end = RequestNumber(request, kEndPos);
   std::uint32_t position = RequestNumber(request, kStartPos);
-  while (position + 7 <= end && EightSpacesFrom(text, position)) position += 8;
+  while (position + kBlock - 1 <= end && SpacesFrom<kBlock>(text + position - 1)) position += kBlock;
+  while (position + kWord - 1 <= end && SpacesFrom<kWord>(text + position - 1)) position += kWord;
   while (position <= end && IsSpace(text, position)) ++position;
   if (position > end) position = end + 1;  // also for a range that ends before it starts
   SetRequestNumber(request, kStartPos, position);
@@ -38,7 +51,14 @@ std::uint32_t FindFirstNonSpace(std::uint8_t* request, const char* text) {
 std::uint32_t FindLastNonSpace(std::uint8_t* request, const char* text) {
   const std::uint32_t start = RequestNumber(request, kStartPos);
   std::uint32_t position = RequestNumber(request, kEndPos);
-  while (position >= 8 && position - 7 >= start && EightSpacesFrom(text, position - 7)) position -= 8;
+  while (position >= kBlock && position - (kBlock - 1) >= start &&
+         SpacesFrom<kBlock>(text + position - kBlock)) {
+    position -= kBlock;
+  }
+  while (position >= kWord && position - (kWord - 1) >= start &&
+         SpacesFrom<kWord>(text + position - kWord)) {
+    position -= kWord;
+  }
   while (position >= start && position > 0 && IsSpace(text, position)) --position;
   if (position < start || position == 0) {
     position = start - 1;

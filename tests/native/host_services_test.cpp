@@ -138,11 +138,11 @@ TEST(FindLastNonSpace, SetsEndPosToTheLastNonSpaceOrBeforeTheStart) {
   }
 }
 
-// The finds step over runs of spaces several at a time: every placement of a
+// The finds step over runs of spaces 32 and 4 at a time: every placement of a
 // word in every short range, against a scan of one byte at a time.
 TEST(Finds, AgreeWithAByteByByteScanWhereverTheWordStands) {
   for (std::uint32_t start = 1; start <= 4; ++start) {
-    for (std::uint32_t end = start - 1; end <= 40; ++end) {
+    for (std::uint32_t end = start - 1; end <= 80; ++end) {
       for (std::uint32_t first = 0; first <= end + 1; ++first) {  // 0: spaces only
         for (std::uint32_t length : {1u, 3u, 9u}) {
           std::string line(end, ' ');
