@@ -5,7 +5,6 @@
 # or after a host paused it, plays again from its beginning to its end.
 #   sound_reaches_sink.sh WINE_RUN PLAY_WAVE_EXE
 # Needs the services of cmake/services.sh (PULSE_SERVER, DISPLAY, WINEPREFIX).
-# Only od and awk measure the level, so a base Debian image is enough.
 set -euo pipefail
 
 wine_run=$1
@@ -16,48 +15,13 @@ rate=22050
 fail() { printf 'sound_reaches_sink: FAIL: %s\n' "$*" >&2; exit 1; }
 say() { printf 'sound_reaches_sink: %s\n' "$*"; }
 
-[ -n "${PULSE_SERVER:-}" ] || fail "PULSE_SERVER is not set: start the null sink first (source cmake/services.sh; start_services)"
-command -v parec >/dev/null || fail "parec is missing (Debian package pulseaudio-utils)"
-
 work=$(mktemp -d /tmp/qvp-sound.XXXXXX)
-recorder=""
-cleanup() {
-  if [ -n "$recorder" ]; then kill "$recorder" 2>/dev/null || true; wait "$recorder" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A short latency: with the default, parec holds back seconds of audio.
-start_recording() {  # file
-  parec -d null.monitor --raw --format=s16le --rate=$rate --channels=1 --latency-msec=50 >"$1" 2>"$work/parec.log" &
-  recorder=$!
-  # A fresh server delivers the first samples only after a second or two.
-  local tries=100
-  while [ ! -s "$1" ]; do
-    kill -0 "$recorder" 2>/dev/null || { cat "$work/parec.log" >&2; fail "parec could not record null.monitor"; }
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "parec recorded nothing from null.monitor in 10 s"
-    sleep 0.1
-  done
-}
-
-stop_recording() {
-  kill "$recorder" 2>/dev/null || true
-  wait "$recorder" 2>/dev/null || true
-  recorder=""
-}
-
-# Prints: samples, peak, and how many samples stand above a tenth of full scale.
-measure() {  # file
-  od -An -v -td2 -w2 "$1" | awk '
-    { v = $1 < 0 ? -$1 : $1; if (v > peak) peak = v; if (v > 3277) loud++; n++ }
-    END { printf "%d %d %d\n", n, peak, loud }'
-}
+# shellcheck source=sink_recording.sh
+source "$(dirname "$0")/sink_recording.sh"
 
 # Silence while nothing plays.
 start_recording "$work/quiet.raw"
-sleep 1
-stop_recording
+stop_recording 1
 read -r samples peak loud < <(measure "$work/quiet.raw")
 say "nothing playing: $samples samples, peak $peak"
 [ "$samples" -ge $((rate / 2)) ] || fail "the recording of silence holds only $samples samples"
@@ -69,8 +33,7 @@ set +e
 "$wine_run" "$play_wave" "$clip"
 played=$?
 set -e
-sleep 0.3
-stop_recording
+stop_recording 0.3
 case $played in
   0) ;;
   2) fail "MCI error 265 on play: no sound sink is reachable (PulseAudio's null sink, PULSE_SERVER)" ;;
@@ -112,8 +75,7 @@ for how in again pause; do
   "$wine_run" "$play_wave" tone_two_part.wav "$how" 2000
   played=$?
   set -e
-  sleep 0.3
-  stop_recording
+  stop_recording 0.3
   [ "$played" -eq 0 ] || fail "play_wave.exe could not play tone_two_part.wav $how (exit $played)"
   heard=$(runs "$work/$how.raw")
   say "asked for again ($how): $heard"

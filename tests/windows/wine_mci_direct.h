@@ -42,6 +42,14 @@ inline const std::string& AllSpaces() {
 
 inline std::string OpenDeviceCount() { return AskMciDirectly("sysinfo all quantity open").text; }
 
+// The one way a host has to close the module's wave clip: a request for a
+// name MCI cannot open closes the open clip first.
+inline void ForgetWaveClip() {
+  const Block forgotten = Request("AWAV", Clip("no_such_clip.wav"));
+  ASSERT_EQ(forgotten.status(), 2u);
+  ASSERT_EQ(mciGetDeviceIDA(QVP_WAVE_ALIAS), 0u) << "a failed open left the wave clip open";
+}
+
 // Without a reachable sound sink, Wine's wave device fails every play with
 // error 265, whose text speaks of an alias: say what it really means.
 inline std::string NoSinkHint(const std::string& errorText) {

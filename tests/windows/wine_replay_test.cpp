@@ -46,12 +46,6 @@ void StartLongTone() {
   ASSERT_EQ(AskWave("mode"), "playing");
 }
 
-// A request for a clip MCI cannot open closes the open wave clip.
-void ForgetWaveClip() {
-  ASSERT_EQ(Request("AWAV", Clip("no_such_clip.wav")).status(), 2u);
-  ASSERT_EQ(mciGetDeviceIDA(kWaveAlias), 0u);
-}
-
 class WaveReplays : public ::testing::Test {
  protected:
   void SetUp() override {

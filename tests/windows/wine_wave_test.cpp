@@ -72,14 +72,6 @@ MCIERROR DirectOpenError(const std::string& path) {
   return error;
 }
 
-// The one way a host has to close the module's wave clip: a request for a
-// name MCI cannot open closes the open clip first.
-void ForgetWaveClip() {
-  const Block forgotten = Request("AWAV", Clip("no_such_clip.wav"));
-  ASSERT_EQ(forgotten.status(), 2u);
-  ASSERT_EQ(WaveId(), 0u) << "a failed open left the wave clip open";
-}
-
 class WaveRequests : public ::testing::Test {
  protected:
   void SetUp() override {

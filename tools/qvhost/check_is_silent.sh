@@ -14,39 +14,14 @@ rate=22050
 fail() { printf 'check_is_silent: FAIL: %s\n' "$*" >&2; exit 1; }
 say() { printf 'check_is_silent: %s\n' "$*"; }
 
-[ -n "${PULSE_SERVER:-}" ] || fail "PULSE_SERVER is not set: start the null sink first (source cmake/services.sh; start_services)"
-command -v parec >/dev/null || fail "parec is missing (Debian package pulseaudio-utils)"
-
 work=$(mktemp -d /tmp/qvhost-silent.XXXXXX)
-recorder=""
-cleanup() {
-  if [ -n "$recorder" ]; then kill "$recorder" 2>/dev/null || true; wait "$recorder" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=../../tests/windows/sink_recording.sh
+source "$(dirname "$0")/../../tests/windows/sink_recording.sh"
 
-start_recording() {  # file
-  parec -d null.monitor --raw --format=s16le --rate=$rate --channels=1 --latency-msec=50 >"$1" 2>"$work/parec.log" &
-  recorder=$!
-  local tries=100
-  while [ ! -s "$1" ]; do
-    kill -0 "$recorder" 2>/dev/null || { cat "$work/parec.log" >&2; fail "parec could not record null.monitor"; }
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || fail "parec recorded nothing from null.monitor in 10 s"
-    sleep 0.1
-  done
-}
-
-stop_recording() {
-  sleep 0.5  # what is still on its way to the sink
-  kill "$recorder" 2>/dev/null || true
-  wait "$recorder" 2>/dev/null || true
-  recorder=""
-}
-
-# Prints how many samples stand above a tenth of full scale.
 loud_samples() {  # file
-  od -An -v -td2 -w2 "$1" | awk '{ v = $1 < 0 ? -$1 : $1; if (v > 3277) loud++ } END { print loud + 0 }'
+  local samples peak loud
+  read -r samples peak loud < <(measure "$1")
+  echo "$loud"
 }
 
 run_host() {  # transcript arguments...
@@ -59,14 +34,14 @@ run_host() {  # transcript arguments...
 
 start_recording "$work/check.raw"
 run_host "$work/check.txt" /check "$clip"
-stop_recording
+stop_recording 0.5  # what is still on its way to the sink
 grep -q '  wave    0  3000 ms' "$work/check.txt" || fail "the check did not find the tone playable"
 check_loud=$(loud_samples "$work/check.raw")
 say "checking the 3 s tone: $check_loud samples above a tenth of full scale"
 
 start_recording "$work/play.raw"
 run_host "$work/play.txt" "SWAV $clip"
-stop_recording
+stop_recording 0.5  # what is still on its way to the sink
 play_loud=$(loud_samples "$work/play.raw")
 say "playing it: $play_loud samples above a tenth of full scale"
 

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <optional>
 
+#include "client_area.h"
 #include "message_pump.h"
 
 namespace {
@@ -255,38 +256,17 @@ class ProbeWindow {
   }
 
   bool AnyPixelDiffersFrom(COLORREF background) const {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-
-    HDC windowDc = GetDC(window_);
-    HDC memoryDc = CreateCompatibleDC(windowDc);
-    void* bits = nullptr;
-    HBITMAP image = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool differs = false;
-    if (image != nullptr) {
-      HGDIOBJ previous = SelectObject(memoryDc, image);
-      if (BitBlt(memoryDc, 0, 0, kWidth, kHeight, windowDc, 0, 0, SRCCOPY)) {
-        GdiFlush();
-        // A display of fewer colours rounds the background a little.
-        auto within = [](int a, int b) { return std::abs(a - b) <= 8; };
-        const auto* pixel = static_cast<const unsigned char*>(bits);  // blue, green, red, unused
-        for (int i = 0; i < kWidth * kHeight && !differs; ++i, pixel += 4) {
-          differs = !within(pixel[2], GetRValue(background)) ||
-                    !within(pixel[1], GetGValue(background)) ||
-                    !within(pixel[0], GetBValue(background));
-        }
+    const std::vector<unsigned char> pixels = CopyClientArea(window_, kWidth, kHeight, 32);
+    // A display of fewer colours rounds the background a little.
+    auto within = [](int a, int b) { return std::abs(a - b) <= 8; };
+    for (std::size_t i = 0; i + 4 <= pixels.size(); i += 4) {  // blue, green, red, unused
+      if (!within(pixels[i + 2], GetRValue(background)) ||
+          !within(pixels[i + 1], GetGValue(background)) ||
+          !within(pixels[i], GetBValue(background))) {
+        return true;
       }
-      SelectObject(memoryDc, previous);
-      DeleteObject(image);
     }
-    DeleteDC(memoryDc);
-    ReleaseDC(window_, windowDc);
-    return differs;
+    return false;
   }
 
   static COLORREF background_;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "client_area.h"
 #include "message_pump.h"
 
 namespace {
@@ -52,51 +53,24 @@ bool SaveClientArea(HWND screen, const std::string& path, std::string* error) {
     *error = "the screen window has no client area";
     return false;
   }
-  const int width = client.right;
-  const int height = client.bottom;
-  const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-  const DWORD imageSize = stride * static_cast<DWORD>(height);
-
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;  // bottom-up, as BMP files store rows
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  info.bmiHeader.biSizeImage = imageSize;
-
-  HDC windowDc = GetDC(screen);
-  HDC memoryDc = CreateCompatibleDC(windowDc);
-  void* bits = nullptr;
-  HBITMAP image = CreateDIBSection(windowDc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool copied = false;
-  if (image != nullptr) {
-    HGDIOBJ previous = SelectObject(memoryDc, image);
-    copied = BitBlt(memoryDc, 0, 0, width, height, windowDc, 0, 0, SRCCOPY) != 0;
-    GdiFlush();
-    SelectObject(memoryDc, previous);
-  }
-  DeleteDC(memoryDc);
-  ReleaseDC(screen, windowDc);
-  if (!copied) {
-    if (image != nullptr) DeleteObject(image);
+  const BITMAPINFOHEADER info = ClientAreaHeader(client.right, client.bottom, 24);
+  const std::vector<unsigned char> pixels = CopyClientArea(screen, client.right, client.bottom, 24);
+  if (pixels.empty()) {
     *error = "cannot copy the client area (error " + std::to_string(GetLastError()) + ")";
     return false;
   }
 
   BITMAPFILEHEADER header{};
   header.bfType = 0x4D42;  // "BM"
-  header.bfOffBits = sizeof header + sizeof info.bmiHeader;
-  header.bfSize = header.bfOffBits + imageSize;
+  header.bfOffBits = sizeof header + sizeof info;
+  header.bfSize = header.bfOffBits + info.biSizeImage;
   bool written = false;
   if (FILE* file = std::fopen(path.c_str(), "wb")) {
     written = std::fwrite(&header, sizeof header, 1, file) == 1 &&
-              std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, file) == 1 &&
-              std::fwrite(bits, imageSize, 1, file) == 1;
+              std::fwrite(&info, sizeof info, 1, file) == 1 &&
+              std::fwrite(pixels.data(), pixels.size(), 1, file) == 1;
     written = std::fclose(file) == 0 && written;
   }
-  DeleteObject(image);
   if (!written) *error = "cannot write " + path;
   return written;
 }
