@@ -40,13 +40,17 @@ void CloseClipAfterFailure(MCIDEVICEID* device, const ShortText& alias) {
   SetReturnCode(CloseClip(device, alias));
 }
 
+MCIERROR AskClipStatus(MCIDEVICEID device, const ShortText& alias, DWORD item) {
+  player.statusParms = MCI_DGV_STATUS_PARMS{};
+  player.statusParms.dwItem = item;
+  return SendToClip(device, alias, kMciStatus, kStatusFlags, &player.statusParms);
+}
+
 namespace {
 
 // The clip's mode, 0 when MCI does not answer it.
 DWORD ClipMode(MCIDEVICEID device, const ShortText& alias) {
-  player.statusParms = MCI_DGV_STATUS_PARMS{};
-  player.statusParms.dwItem = kMciStatusMode;
-  const MCIERROR result = SendToClip(device, alias, kMciStatus, kStatusFlags, &player.statusParms);
+  const MCIERROR result = AskClipStatus(device, alias, kMciStatusMode);
   SetReturnCode(result);
   return result == 0 ? static_cast<DWORD>(player.statusParms.dwReturn) : 0;
 }

@@ -37,6 +37,10 @@ MCIERROR CloseClip(MCIDEVICEID* device, const ShortText& alias);
 // so lastMciError keeps the error being reported.
 void CloseClipAfterFailure(MCIDEVICEID* device, const ShortText& alias);
 
+// MCI_STATUS of one item of the clip, with MCI_WAIT; on success MCI's
+// answer is in player.statusParms.dwReturn. The result is only returned.
+MCIERROR AskClipStatus(MCIDEVICEID device, const ShortText& alias, DWORD item);
+
 // Before a video that is open already plays again from position 0: a play
 // sent to a paused video device leaves Wine's video driver with two player
 // threads, and the process faults when the clip closes; stopped first, it

@@ -54,10 +54,7 @@ bool PutVideoInWindow(CalloutBlock block, HWND window) {
 // The window the open clip shows in, as MCI answers it; null when MCI does
 // not answer. Its result is kept nowhere: a lookup, like the alias's.
 HWND AskDisplayWindow() {
-  player.statusParms = MCI_DGV_STATUS_PARMS{};
-  player.statusParms.dwItem = kMciDgvStatusHwnd;
-  const MCIERROR error = SendToClip(player.videoDeviceId, kVideoAlias, kMciStatus, kStatusFlags,
-                                    &player.statusParms);
+  const MCIERROR error = AskClipStatus(player.videoDeviceId, kVideoAlias, kMciDgvStatusHwnd);
   return error == 0 ? reinterpret_cast<HWND>(player.statusParms.dwReturn) : nullptr;
 }
 
