@@ -59,12 +59,15 @@ void CloseVideoWithWindow() {
   RestoreWindowProc();
 }
 
-// The answer of the procedure passed to goes back whole: on 64 bits an
-// LRESULT may be a pointer, which returnCode's 32 bits would cut.
-LRESULT PassOn(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const LRESULT result = platform::CallWindowProcedure(procedure, window, message, wParam, lParam);
+// returnCode keeps the low 32 bits of a procedure's answer, which goes back
+// whole: on 64 bits an LRESULT may be a pointer, which 32 bits would cut.
+LRESULT KeepResult(LRESULT result) {
   SetReturnCode(static_cast<std::uint32_t>(result));
   return result;
+}
+
+LRESULT PassOn(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return KeepResult(platform::CallWindowProcedure(procedure, window, message, wParam, lParam));
 }
 
 LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -112,9 +115,7 @@ using namespace qvp;
 extern "C" LRESULT CALLBACK QVP_wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   EnsureInitialised();
   if (!IsSubclassedWindow(window)) {
-    const LRESULT result = platform::DefaultWindowProc(window, message, wParam, lParam);
-    SetReturnCode(static_cast<std::uint32_t>(result));
-    return result;
+    return KeepResult(platform::DefaultWindowProc(window, message, wParam, lParam));
   }
   if (player.videoDeviceId == 0) return ServeOrphanedWindow(window, message, wParam, lParam);
   return ServeVideoWindow(window, message, wParam, lParam);
