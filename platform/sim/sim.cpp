@@ -170,9 +170,6 @@ Device* OpenAlias(const char* alias) {
 
 bool IsVideo(const Device& device) { return strcasecmp(device.type, "AVIVideo") == 0; }
 
-// A new window handle with the given upper bits; the low 16 bits count the
-// windows made, so that no two windows share them. With handle reuse the
-// window destroyed last gives its low 16 bits instead.
 bool IsReserved(std::uint32_t handle) {
   for (std::size_t i = 0; i < machine.reservedCount; ++i) {
     if (machine.reservedHandles[i] == handle) return true;
@@ -180,6 +177,9 @@ bool IsReserved(std::uint32_t handle) {
   return false;
 }
 
+// A new window handle with the given upper bits; the low 16 bits count the
+// windows made, so that no two windows share them. With handle reuse the
+// window destroyed last gives its low 16 bits instead.
 std::uint32_t NewHandle(std::uint32_t upperBits) {
   const std::uint32_t freed = machine.freedHandle;
   machine.freedHandle = 0;

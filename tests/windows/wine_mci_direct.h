@@ -50,6 +50,20 @@ inline void ForgetWaveClip() {
   ASSERT_EQ(mciGetDeviceIDA(QVP_WAVE_ALIAS), 0u) << "a failed open left the wave clip open";
 }
 
+// Tests of wave requests: each starts and ends with the module's wave clip
+// closed and no MCI device open in the process.
+class WithoutWaveClip : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ForgetWaveClip());
+    ASSERT_EQ(OpenDeviceCount(), "0");
+  }
+  void TearDown() override {
+    ForgetWaveClip();
+    EXPECT_EQ(OpenDeviceCount(), "0") << "a device was left open";
+  }
+};
+
 // Without a reachable sound sink, Wine's wave device fails every play with
 // error 265, whose text speaks of an alias: say what it really means.
 inline std::string NoSinkHint(const std::string& errorText) {

@@ -46,18 +46,7 @@ void StartLongTone() {
   ASSERT_EQ(AskWave("mode"), "playing");
 }
 
-class WaveReplays : public ::testing::Test {
- protected:
-  void SetUp() override {
-    LoadModule();
-    ASSERT_NO_FATAL_FAILURE(ForgetWaveClip());
-    ASSERT_EQ(OpenDeviceCount(), "0");
-  }
-  void TearDown() override {
-    ForgetWaveClip();
-    EXPECT_EQ(OpenDeviceCount(), "0") << "a device was left open";
-  }
-};
+class WaveReplays : public WithoutWaveClip {};
 
 }  // namespace
 

@@ -72,17 +72,7 @@ MCIERROR DirectOpenError(const std::string& path) {
   return error;
 }
 
-class WaveRequests : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(ForgetWaveClip());
-    ASSERT_EQ(OpenDeviceCount(), "0");
-  }
-  void TearDown() override {
-    ForgetWaveClip();
-    EXPECT_EQ(OpenDeviceCount(), "0") << "a device was left open";
-  }
-};
+class WaveRequests : public WithoutWaveClip {};
 
 }  // namespace
 
