@@ -116,8 +116,6 @@ inline std::string Str(const RECT& rect) {
   return text;
 }
 
-inline std::string Spaces(std::size_t count) { return std::string(count, ' '); }
-
 // mciErrorText as it should read after `error` was reported.
 inline std::string KeptErrorText(MCIERROR error) {
   char text[qvp::kKeptTextSize];

@@ -3,12 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-std::string Block::trimmedText() const {
-  const std::string all = text();
-  const std::size_t end = all.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : all.substr(0, end + 1);
-}
-
 const Module& LoadModule() {
   static Module module = [] {
     Module loaded{};

@@ -7,22 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/block.h"
 #include "qvplayer.h"
-
-struct Block {
-  unsigned char bytes[QVP_BLOCK_SIZE];
-
-  explicit Block(const char* code, const std::string& text = "", std::uint32_t value = 0) {
-    qvp_make_request(bytes, code, value, text.c_str());
-  }
-  unsigned status() const { return qvp_status(bytes); }
-  std::uint32_t value() const { return static_cast<std::uint32_t>(qvp_value(bytes)); }
-  std::string code() const { return std::string(reinterpret_cast<const char*>(bytes), 4); }
-  std::string text() const {
-    return std::string(reinterpret_cast<const char*>(bytes + QVP_TEXT_OFFSET), QVP_TEXT_SIZE);
-  }
-  std::string trimmedText() const;
-};
 
 // The module, loaded once per test program.
 struct Module {
@@ -31,10 +17,6 @@ struct Module {
   WNDPROC windowProc;  // the export "QVP_wndProc"
 };
 const Module& LoadModule();
-
-inline std::uint32_t Number(HWND window) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
-}
 
 // One request; `window` travels in the block's value.
 Block Request(const char* code, const std::string& text = "", HWND window = nullptr);

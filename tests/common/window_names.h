@@ -1,0 +1,36 @@
+// The ways a host may name a window in a request: its full handle, or, as
+// user32 accepts, its low 16 bits with the upper 16 bits 0 or all ones.
+#pragma once
+
+#include <cstdint>
+
+#include "block.h"
+
+enum class WindowName { kFullHandle, kLow16, kLow16HighOnes };
+
+inline const char* WindowNameText(WindowName form) {
+  switch (form) {
+    case WindowName::kFullHandle: return "full handle";
+    case WindowName::kLow16: return "low 16 bits";
+    case WindowName::kLow16HighOnes: return "low 16 bits, upper bits set";
+  }
+  return "?";
+}
+
+// The number a request carries for `window` named in `form`.
+template <typename Handle>
+std::uint32_t NameOf(Handle window, WindowName form) {
+  const std::uint32_t number = Number(window);
+  switch (form) {
+    case WindowName::kFullHandle: return number;
+    case WindowName::kLow16: return number & 0xFFFFu;
+    case WindowName::kLow16HighOnes: return 0xFFFF0000u | (number & 0xFFFFu);
+  }
+  return number;
+}
+
+// The window as MCI_WINDOW and GetClientRect get it: its low 16 bits.
+template <typename Handle>
+Handle Low16(Handle window) {
+  return HandleOf<Handle>(NameOf(window, WindowName::kLow16));
+}
