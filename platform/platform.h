@@ -23,6 +23,14 @@ LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 HDC BeginWindowPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndWindowPaint(HWND window, const PAINTSTRUCT* paint);
 BOOL ReadClientRect(HWND window, RECT* rect);
+WNDPROC WindowProcOf(HWND window);  // GetWindowLongPtrA, GWLP_WNDPROC; null: no such window
+DWORD WindowThread(HWND window);    // GetWindowThreadProcessId; 0: no such window
+
+// kernel32
+DWORD CurrentThread();  // GetCurrentThreadId
+// One more reference on this module, so that the host's FreeLibrary cannot
+// unmap code a window still calls; false when it could not be taken.
+bool KeepModuleLoaded();
 
 // Callout host services
 using HostModule = std::uint32_t (*)(void* argument);

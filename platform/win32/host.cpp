@@ -63,6 +63,16 @@ EntryAddress ExportAddress(const char* name, std::uint32_t length) {
       GetProcAddress(reinterpret_cast<HMODULE>(&__ImageBase), symbol));
 }
 
+// LoadLibraryA of the module's own file, which every Windows version counts
+// as one more reference (GetModuleHandleExA's pin flag came only with XP).
+bool KeepModuleLoaded() {
+  char path[MAX_PATH];
+  const DWORD length =
+      GetModuleFileNameA(reinterpret_cast<HMODULE>(&__ImageBase), path, sizeof path);
+  if (length == 0 || length >= sizeof path) return false;
+  return LoadLibraryA(path) != nullptr;
+}
+
 void FatalError(std::uint32_t number, std::uint32_t, const char* location) {
   char line[kLineSize];
   qvp::host::FormatFatalError(line, sizeof line, number, location);

@@ -37,4 +37,12 @@ BOOL EndWindowPaint(HWND window, const PAINTSTRUCT* paint) { return EndPaint(win
 
 BOOL ReadClientRect(HWND window, RECT* rect) { return GetClientRect(window, rect); }
 
+WNDPROC WindowProcOf(HWND window) {
+  return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
+}
+
+DWORD WindowThread(HWND window) { return GetWindowThreadProcessId(window, nullptr); }
+
+DWORD CurrentThread() { return GetCurrentThreadId(); }
+
 }  // namespace platform
