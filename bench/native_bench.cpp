@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "callout/entry.h"
-#include "callout/player_state.h"
+#include "state/player_state.h"
+#include "state/window_number.h"
 #include "host/str_mgr.h"
 #include "host/string_request.h"
 #include "platform/sim/sim.h"

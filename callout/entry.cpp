@@ -1,11 +1,12 @@
 #include "entry.h"
 
-#include "callout_block.h"
 #include "host/host_services.h"
 #include "media/command_string.h"
 #include "media/video.h"
 #include "media/wave.h"
-#include "player_state.h"
+#include "state/callout_block.h"
+#include "state/player_state.h"
+#include "state/window_number.h"
 
 namespace qvp {
 namespace {
@@ -18,8 +19,8 @@ constexpr char kWindowProcName[] = "QVP_wndProc";
 // The first-call set-up. Returns false when it ends the call: a status 4, or
 // "CENV", which checks the environment and leaves the set-up to be repeated.
 bool SetUp(CalloutBlock block) {
-  player.osQueryResult = static_cast<std::uint8_t>(platform::QueryOperatingSystem(player.osInfo));
-  if (player.osQueryResult != 0) player.osInfo[2] = 255;
+  const auto queryResult = static_cast<std::uint8_t>(platform::QueryOperatingSystem(player.osInfo));
+  if (queryResult != 0) player.osInfo[2] = 255;
   if (player.osInfo[2] != host::kOsWindows95Family && player.osInfo[2] != host::kOsWindowsNtFamily) {
     block.setStatus(kStatusSetUpFailed);
     return false;
@@ -42,24 +43,34 @@ bool SetUp(CalloutBlock block) {
   return true;
 }
 
-void Dispatch(CalloutBlock block) {
-  if (block.hasCode(QVP_PLAY_VIDEO_WAIT) || block.hasCode(QVP_PLAY_VIDEO)) {
-    PlayVideo(block);
-  } else if (block.hasCode(QVP_RESIZE)) {
-    // Nothing to do: the window procedure refits the video itself.
-  } else if (block.hasCode(QVP_PLAY_WAVE_WAIT) || block.hasCode(QVP_PLAY_WAVE)) {
-    PlayWave(block);
-  } else if (block.hasCode(QVP_MCI_COMMAND)) {
-    SendCommandString(block);
-  } else if (block.hasCode(QVP_MCI_RETURN_TEXT)) {
-    HandBackReturnText(block);
-  } else if (block.hasCode(QVP_MCI_ERROR_TEXT)) {
-    HandBackErrorText(block);
-  } else if (block.hasCode(QVP_CHECK_ENVIRONMENT)) {
-    // The set-up is complete: nothing to check.
-  } else {
-    block.setStatus(kStatusRejected);
+// "RESZ": the window procedure refits the video itself. "CENV" once the
+// set-up is complete: nothing left to check.
+void Nothing(const Request&) {}
+
+struct Route {
+  char code[QVP_CODE_SIZE + 1];
+  void (*handle)(const Request& request);
+  bool wait;  // the code asks to return when the clip has played
+};
+
+// Tested in this order; the first whose code matches all four bytes runs.
+constexpr Route kRoutes[] = {
+    {QVP_PLAY_VIDEO_WAIT, PlayVideo, true},
+    {QVP_PLAY_VIDEO, PlayVideo, false},
+    {QVP_RESIZE, Nothing, false},
+    {QVP_PLAY_WAVE_WAIT, PlayWave, true},
+    {QVP_PLAY_WAVE, PlayWave, false},
+    {QVP_MCI_COMMAND, SendCommandString, false},
+    {QVP_MCI_RETURN_TEXT, HandBackReturnText, false},
+    {QVP_MCI_ERROR_TEXT, HandBackErrorText, false},
+    {QVP_CHECK_ENVIRONMENT, Nothing, false},
+};
+
+void Dispatch(CalloutBlock block, HWND window) {
+  for (const Route& route : kRoutes) {
+    if (block.hasCode(route.code)) return route.handle(Request{block, window, route.wait});
   }
+  block.setStatus(kStatusRejected);
 }
 
 }  // namespace
@@ -79,9 +90,8 @@ extern "C" int QVP_CDECL QVPLAYER(void*, unsigned char* bytes, const unsigned ch
 
   if (player.setUpFlag == '0' && !SetUp(block)) return static_cast<int>(ReturnCode());
 
-  player.targetWindow = WindowFromNumber(
-      window != nullptr ? static_cast<std::uint32_t>(qvp_get_be32(window)) : block.value());
-  Dispatch(block);
+  Dispatch(block, WindowFromNumber(window != nullptr ? static_cast<std::uint32_t>(qvp_get_be32(window))
+                                                     : block.value()));
   return static_cast<int>(ReturnCode());
 }
 

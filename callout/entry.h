@@ -1,10 +1,8 @@
 // The module's exported entries.
 #pragma once
 
-#include <cstdint>
-
-#include "platform/platform.h"
 #include "qvplayer.h"
+#include "window/wnd_proc.h"
 
 extern "C" {
 
@@ -13,7 +11,4 @@ int QVP_CDECL QVPLAYER(void* reserved, unsigned char* block, const unsigned char
 
 // The primary entry, exported by ordinal 1 only: returns returnCode, changes nothing.
 int QvPrimaryEntry(void);
-
-// The window procedure installed on the caller's window (window/wnd_proc.cpp).
-LRESULT CALLBACK QVP_wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 }

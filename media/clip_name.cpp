@@ -2,13 +2,12 @@
 
 #include <cstring>
 
-#include "callout/player_state.h"
 #include "host/string_binding.h"
 #include "qvplayer.h"
 
 namespace qvp {
 
-void ExtractClipName(const char* text) {
+std::uint16_t ExtractClipName(const char* text, ClipName& name) {
   std::uint8_t* request = player.stringRequest;
   SetRequestRange(request, 1, QVP_TEXT_SIZE);
   SetReturnCode(CallStringService(player.stringService, kFindFirstNonSpace, request, text,
@@ -19,7 +18,7 @@ void ExtractClipName(const char* text) {
 
   const std::uint16_t end = RequestPosition(request, kEndPos);
   std::uint16_t output = 1;
-  std::memset(player.workName, ' ', kNameSize);
+  std::memset(name, ' ', kNameSize);
   for (std::uint16_t scan = RequestPosition(request, kStartPos); scan <= end; ++scan) {
     const char c = text[scan - 1];
     if (c == '"') {
@@ -31,11 +30,12 @@ void ExtractClipName(const char* text) {
     } else {
       request[kOutcome] = 99;
     }
-    if (request[kOutcome] > 1) player.workName[output++ - 1] = c;
+    if (request[kOutcome] > 1) name[output++ - 1] = c;
   }
 
-  player.workNameLength = static_cast<std::uint16_t>(output - 1);
-  player.workName[player.workNameLength] = '\0';
+  const std::uint16_t length = static_cast<std::uint16_t>(output - 1);
+  name[length] = '\0';
+  return length;
 }
 
 }  // namespace qvp

@@ -2,45 +2,24 @@
 
 #include <cstring>
 
-#include "callout/player_state.h"
 #include "host/string_binding.h"
+#include "kept_texts.h"
+#include "state/player_state.h"
 
 namespace qvp {
 namespace {
 
-// workName := the block text up to its last character that is not a space,
-// then a NUL. Nothing reads workName past its NUL, so the rest is left as it is.
-void BuildCommandString(CalloutBlock block) {
-  const char* text = block.text();
+// command := the block text up to its last character that is not a space,
+// then a NUL. Nothing reads the command past its NUL.
+void BuildCommandString(const char* text, char (&command)[kNameSize]) {
   std::uint8_t* request = player.stringRequest;
   SetRequestRange(request, 1, QVP_TEXT_SIZE);
   SetReturnCode(CallStringService(player.stringService, kFindLastNonSpace, request, text,
                                   "BuildCommandString: FindLastNonSpace"));
   std::uint16_t length = request[kOutcome] != 0 ? 0 : RequestPosition(request, kEndPos);
   if (length > QVP_TEXT_SIZE) length = QVP_TEXT_SIZE;  // never past the block
-  std::memcpy(player.workName, text, length);
-  player.workName[length] = '\0';
-  player.workNameLength = length;
-}
-
-void BlankReturnText() {
-  if (!player.returnTextWritten) return;
-  std::memset(player.mciReturnText, ' ', kKeptTextSize);
-  player.returnTextWritten = false;
-}
-
-void BlankErrorText() {
-  if (!player.errorTextWritten) return;
-  std::memset(player.mciErrorText, ' ', kKeptTextSize);
-  player.errorTextWritten = false;
-}
-
-// Turns the first NUL of a 256-character text into a space; with none in
-// positions 1 to 255, position 256 becomes a space.
-void NulToSpace(char* text) {
-  std::size_t position = 0;
-  while (position != kKeptTextSize - 1 && text[position] != '\0') ++position;
-  text[position] = ' ';
+  std::memcpy(command, text, length);
+  command[length] = '\0';
 }
 
 // Spaces from the first NUL of the block text to its end.
@@ -63,50 +42,33 @@ void ParseLeadingNumber(CalloutBlock block) {
 
 }  // namespace
 
-void BlankKeptTexts() {
-  BlankReturnText();
-  BlankErrorText();
-}
-
-void ReportMciError() {
-  if (player.lastMciError == 0) return;
-  player.errorTextWritten = true;
-  SetReturnCode(static_cast<std::uint32_t>(
-      platform::GetMciErrorText(player.lastMciError, player.mciErrorText, kKeptTextSize)));
-  NulToSpace(player.mciErrorText);
-}
-
-void FailRequest(CalloutBlock block, Status status) {
-  block.setStatus(status);
-  ReportMciError();
-}
-
-void SendCommandString(CalloutBlock block) {
-  BuildCommandString(block);
+void SendCommandString(const Request& request) {
+  char command[kNameSize];
+  BuildCommandString(request.block.text(), command);
   BlankKeptTexts();
   // Marked before the send for a request nested in it, and after it, since
   // MCI may write its answer when those have blanked the text.
-  player.returnTextWritten = true;
-  player.lastMciError = platform::SendMciString(player.workName, player.mciReturnText,
-                                                kKeptTextSize, player.targetWindow);
-  player.returnTextWritten = true;
-  if (player.lastMciError != 0) {
-    ReportMciError();
+  player.texts.returnWritten = true;
+  const MCIERROR error =
+      platform::SendMciString(command, player.texts.returnText, kKeptTextSize, request.window);
+  player.texts.returnWritten = true;
+  if (error != 0) {
+    ReportMciError(error);
     return;
   }
   BlankErrorText();  // a request nested in the send may have reported an error
-  NulToSpace(player.mciReturnText);
+  NulToSpace(player.texts.returnText);
 }
 
-void HandBackReturnText(CalloutBlock block) {
-  std::memcpy(block.text(), player.mciReturnText, QVP_TEXT_SIZE);
-  ParseLeadingNumber(block);
-  BlankNulTail(block.text());
+void HandBackReturnText(const Request& request) {
+  std::memcpy(request.block.text(), player.texts.returnText, QVP_TEXT_SIZE);
+  ParseLeadingNumber(request.block);
+  BlankNulTail(request.block.text());
 }
 
-void HandBackErrorText(CalloutBlock block) {
-  std::memcpy(block.text(), player.mciErrorText, QVP_TEXT_SIZE);
-  BlankNulTail(block.text());
+void HandBackErrorText(const Request& request) {
+  std::memcpy(request.block.text(), player.texts.errorText, QVP_TEXT_SIZE);
+  BlankNulTail(request.block.text());
 }
 
 }  // namespace qvp

@@ -1,10 +1,10 @@
 // "SAVI" and "AAVI": a video clip in the caller's window or in a pop-up.
 #pragma once
 
-#include "callout/callout_block.h"
+#include "state/request.h"
 
 namespace qvp {
 
-void PlayVideo(CalloutBlock block);
+void PlayVideo(const Request& request);
 
 }  // namespace qvp

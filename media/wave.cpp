@@ -2,45 +2,34 @@
 
 #include <cstring>
 
-#include "callout/player_state.h"
-#include "clip_name.h"
-#include "command_string.h"
+#include "clip.h"
+#include "kept_texts.h"
 #include "mci_codes.h"
-#include "mci_device.h"
 
 namespace qvp {
 
-void PlayWave(CalloutBlock block) {
-  BlankKeptTexts();
-  ExtractClipName(block.text());
-  if (player.workNameLength == 0 && player.waveDeviceId == 0) {
-    block.setStatus(kStatusRejected);
-    return;
-  }
+void PlayWave(const Request& request) {
+  Clip& wave = player.wave;
+  ClipName name;
+  std::uint16_t length = 0;
+  if (!StartClipRequest(request, wave, name, &length)) return;
 
   // Another name closes the open clip; an empty name replays it. A failed
   // close goes unnoticed: the open below reports whatever MCI answers.
-  if (player.waveDeviceId != 0 && player.workNameLength != 0 &&
-      std::memcmp(player.workName, player.waveClipName, kNameSize) != 0) {
-    SilenceWave(player.waveDeviceId, kWaveAlias);
-    player.lastMciError = CloseClip(&player.waveDeviceId, kWaveAlias);
+  if (wave.deviceId != 0 && length != 0 && std::memcmp(name, wave.name, kNameSize) != 0) {
+    SilenceWave(wave);
+    CloseClip(wave);
   }
 
-  // Prepared even when no open follows, so an empty name replaces waveClipName.
-  PrepareOpen(kWaveAudioType, player.waveClipName, kWaveAlias);
-  if (player.waveDeviceId == 0) {
-    player.lastMciError = OpenPreparedClip(kWaveOpenFlags, &player.waveDeviceId, kWaveAlias);
-    if (player.lastMciError != 0) return FailRequest(block, kStatusWaveFailed);
+  // Taken even when no open follows, so an empty name replaces the name.
+  std::memcpy(wave.name, name, kNameSize);
+  if (wave.deviceId == 0) {
+    const MCIERROR error = OpenClip(wave, kWaveOpenFlags, 0);
+    if (error != 0) return FailRequest(request.block, kStatusWaveFailed, error);
   } else {
-    SilenceWave(player.waveDeviceId, kWaveAlias);  // a replay
+    SilenceWave(wave);  // a replay
   }
-
-  player.lastMciError =
-      PlayClipFromStart(player.waveDeviceId, kWaveAlias, block.hasCode(QVP_PLAY_WAVE_WAIT));
-  if (player.lastMciError != 0) {
-    CloseClipAfterFailure(&player.waveDeviceId, kWaveAlias);
-    FailRequest(block, kStatusWaveFailed);
-  }
+  PlayFromStart(request, wave, kStatusWaveFailed);
 }
 
 }  // namespace qvp

@@ -1,10 +1,10 @@
 // "SWAV" and "AWAV": a wave-audio clip.
 #pragma once
 
-#include "callout/callout_block.h"
+#include "state/request.h"
 
 namespace qvp {
 
-void PlayWave(CalloutBlock block);
+void PlayWave(const Request& request);
 
 }  // namespace qvp

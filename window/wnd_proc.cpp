@@ -1,11 +1,12 @@
 // QVP_wndProc: keeps the video painted, fitted and closed with its window.
-#include "callout/entry.h"
-#include "callout/player_state.h"
-#include "media/command_string.h"
+#include "wnd_proc.h"
+
+#include "media/clip.h"
+#include "media/kept_texts.h"
 #include "media/mci_codes.h"
-#include "media/mci_device.h"
-#include "subclass.h"
-#include "window_name.h"
+#include "media/video_window.h"
+#include "state/player_state.h"
+#include "state/window_number.h"
 
 namespace qvp {
 namespace {
@@ -22,41 +23,41 @@ constexpr UINT kWmNcDestroy = 0x0082;
 // Whether `window`, as Windows passes it, is the subclassed window. A host
 // may have named that window by its low 16 bits, which user32 accepts for
 // the full handle it then passes here.
-bool IsSubclassedWindow(HWND window) { return NamesWindow(player.subclassedWindow, window); }
+bool IsSubclassedWindow(HWND window) { return NamesWindow(player.video.subclass.window, window); }
 
 LRESULT Result() { return static_cast<LRESULT>(static_cast<std::int32_t>(ReturnCode())); }
 
-// Fits the video to the client area of its window. Returns false when a step
-// failed and the procedure ends without passing the message on.
-bool FitVideoToWindow() {
+// Refits the video to the window it was last handed. Returns false when a
+// step failed and the procedure ends without passing the message on.
+bool RefitVideo() {
   BlankKeptTexts();
-  player.putParms = MCI_DGV_PUT_PARMS{};
-  const BOOL measured = platform::ReadClientRect(player.windowParms.hWnd, &player.putParms.rc);
-  SetReturnCode(static_cast<std::uint32_t>(measured));
-  if (measured == 0) return false;
-
-  player.lastMciError =
-      SendToClip(player.videoDeviceId, kVideoAlias, kMciPut, kPutFlags, &player.putParms);
-  if (player.lastMciError != 0) {
-    ReportMciError();
-    return false;
+  MCIERROR error = 0;
+  switch (FitVideoToWindow(player.video.clip, player.video.displayWindow, &error)) {
+    case Fit::kDone:
+      return true;
+    case Fit::kNoClientArea:
+      return false;
+    case Fit::kRefused:
+      ReportMciError(error);
+      return false;
   }
-  return true;
+  return false;
 }
 
 void RepaintVideo(HWND window) {
-  player.updateParms = MCI_DGV_UPDATE_PARMS{};
-  player.updateParms.hDC = platform::BeginWindowPaint(window, &player.paintInfo);
-  SetReturnCode(
-      SendToClip(player.videoDeviceId, kVideoAlias, kMciUpdate, kUpdateFlags, &player.updateParms));
-  SetReturnCode(static_cast<std::uint32_t>(platform::EndWindowPaint(window, &player.paintInfo)));
+  PAINTSTRUCT paint;
+  MCI_DGV_UPDATE_PARMS update{};
+  update.hDC = platform::BeginWindowPaint(window, &paint);
+  SetReturnCode(SendToClip(player.video.clip, kMciUpdate, kUpdateFlags, &update));
+  SetReturnCode(static_cast<std::uint32_t>(platform::EndWindowPaint(window, &paint)));
 }
 
-// The window is going: the clip closes with it and the window gets its own
-// procedure back before that procedure sees the message.
+// The window is going: the clip closes with it (a failed close stops
+// nothing) and the window gets its own procedure back before that procedure
+// sees the message.
 void CloseVideoWithWindow() {
-  player.lastMciError = CloseClip(&player.videoDeviceId, kVideoAlias);
-  RestoreWindowProc();
+  CloseClip(player.video.clip);
+  RestoreWindowProc(player.video.subclass);
 }
 
 // returnCode keeps the low 32 bits of a procedure's answer, which goes back
@@ -71,13 +72,14 @@ LRESULT PassOn(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPAR
 }
 
 LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  Subclass& subclass = player.video.subclass;
   // What the video work dispatches may end or move the subclass (a
   // WM_DESTROY, a request from a window procedure); the message still goes
   // on to the procedure the window had when it came in.
-  const WNDPROC previous = player.previousWndProc;
+  const WNDPROC previous = subclass.previous;
   switch (message) {
     case kWmSize:
-      if (!FitVideoToWindow()) return Result();
+      if (!RefitVideo()) return Result();
       break;
     case kWmPaint:
       RepaintVideo(window);
@@ -93,17 +95,16 @@ LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   // Forget the displaced procedure once the subclass is gone. A request made
   // from inside that procedure may have left the window subclassed with no
   // clip open; it still needs the procedure then.
-  if (player.videoDeviceId == 0 && player.subclassedWindow == nullptr) {
-    player.previousWndProc = nullptr;
-  }
+  if (player.video.clip.deviceId == 0 && subclass.window == nullptr) subclass.previous = nullptr;
   return result;
 }
 
 // The subclassed window after a failed request closed its clip: no video
 // work, but the window keeps working, and its end ends the subclass.
 LRESULT ServeOrphanedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  const WNDPROC previous = player.previousWndProc;
-  if (message == kWmDestroy || message == kWmNcDestroy) RemoveWindowProc();
+  Subclass& subclass = player.video.subclass;
+  const WNDPROC previous = subclass.previous;
+  if (message == kWmDestroy || message == kWmNcDestroy) RemoveWindowProc(subclass);
   return PassOn(previous, window, message, wParam, lParam);
 }
 
@@ -117,6 +118,8 @@ extern "C" LRESULT CALLBACK QVP_wndProc(HWND window, UINT message, WPARAM wParam
   if (!IsSubclassedWindow(window)) {
     return KeepResult(platform::DefaultWindowProc(window, message, wParam, lParam));
   }
-  if (player.videoDeviceId == 0) return ServeOrphanedWindow(window, message, wParam, lParam);
+  if (player.video.clip.deviceId == 0) {
+    return ServeOrphanedWindow(window, message, wParam, lParam);
+  }
   return ServeVideoWindow(window, message, wParam, lParam);
 }

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "callout/entry.h"
+#include "qvplayer.h"
+#include "window/wnd_proc.h"
 #include "host/host_services.h"
 
 namespace sim {

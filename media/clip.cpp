@@ -1,0 +1,113 @@
+#include "clip.h"
+
+#include <cstring>
+
+#include "kept_texts.h"
+#include "mci_codes.h"
+
+namespace qvp {
+namespace {
+
+// A 16-character field as MCI gets the device type and the alias: the text,
+// one NUL, spaces to the end.
+struct ShortField {
+  char text[16];
+  explicit ShortField(const char* from) {
+    std::memset(text, ' ', sizeof text);
+    const std::size_t length = std::strlen(from);
+    std::memcpy(text, from, length);
+    text[length] = '\0';
+  }
+};
+
+MCIERROR SendToDevice(MCIDEVICEID device, const char* alias, UINT command, DWORD_PTR flags,
+                      void* parms) {
+  if (device == 0 || platform::GetMciDeviceId(alias) != device) return kMciErrInvalidDeviceId;
+  return platform::SendMciCommand(device, command, flags, parms);
+}
+
+// The clip's mode, 0 when MCI does not answer it.
+DWORD ClipMode(const Clip& clip) {
+  MCI_DGV_STATUS_PARMS status{};
+  status.dwItem = kMciStatusMode;
+  const MCIERROR result = SendToClip(clip, kMciStatus, kStatusFlags, &status);
+  SetReturnCode(result);
+  return result == 0 ? static_cast<DWORD>(status.dwReturn) : 0;
+}
+
+void SendStep(const Clip& clip, UINT command) {
+  MCI_GENERIC_PARMS parms{};
+  SetReturnCode(SendToClip(clip, command, kMciWait, &parms));
+}
+
+}  // namespace
+
+bool StartClipRequest(const Request& request, const Clip& clip, ClipName& name,
+                      std::uint16_t* length) {
+  BlankKeptTexts();
+  *length = ExtractClipName(request.block.text(), name);
+  if (*length != 0 || clip.deviceId != 0) return true;
+  request.block.setStatus(kStatusRejected);
+  return false;
+}
+
+MCIERROR OpenClip(Clip& clip, DWORD flags, DWORD style) {
+  ShortField type(clip.deviceType);
+  ShortField alias(clip.alias);
+  MCI_DGV_OPEN_PARMS open{};
+  open.lpstrDeviceType = type.text;
+  open.lpstrElementName = clip.name;
+  open.lpstrAlias = alias.text;
+  open.dwStyle = style;
+  const MCIERROR result = platform::SendMciCommand(0, kMciOpen, flags, &open);
+  // The id by the alias: a request made from a window procedure while MCI
+  // opens may have opened and closed devices of its own meanwhile.
+  if (result == 0) clip.deviceId = platform::GetMciDeviceId(clip.alias);
+  return result;
+}
+
+MCIERROR SendToClip(const Clip& clip, UINT command, DWORD_PTR flags, void* parms) {
+  return SendToDevice(clip.deviceId, clip.alias, command, flags, parms);
+}
+
+bool SendOrEndRequest(const Request& request, Clip& clip, UINT command, DWORD_PTR flags,
+                      void* parms, Status failure) {
+  const MCIERROR error = SendToClip(clip, command, flags, parms);
+  if (error == 0) return true;
+  CloseClipAfterFailure(clip);
+  FailRequest(request.block, failure, error);
+  return false;
+}
+
+MCIERROR CloseClip(Clip& clip) {
+  const MCIDEVICEID closing = clip.deviceId;
+  clip.deviceId = 0;
+  MCI_GENERIC_PARMS parms{};
+  return SendToDevice(closing, clip.alias, kMciClose, kMciWait, &parms);
+}
+
+void CloseClipAfterFailure(Clip& clip) { SetReturnCode(CloseClip(clip)); }
+
+DWORD_PTR AskClipStatus(const Clip& clip, DWORD item) {
+  MCI_DGV_STATUS_PARMS status{};
+  status.dwItem = item;
+  return SendToClip(clip, kMciStatus, kStatusFlags, &status) == 0 ? status.dwReturn : 0;
+}
+
+void StopIfPaused(const Clip& clip) {
+  if (ClipMode(clip) == kMciModePause) SendStep(clip, kMciStop);
+}
+
+void SilenceWave(const Clip& clip) {
+  const DWORD mode = ClipMode(clip);
+  if (mode == kMciModePlay) SendStep(clip, kMciPause);
+  if (mode == kMciModePlay || mode == kMciModePause) SendStep(clip, kMciStop);
+}
+
+bool PlayFromStart(const Request& request, Clip& clip, Status failure) {
+  MCI_PLAY_PARMS play{};
+  const DWORD flags = request.wait ? kMciFrom | kMciWait : kMciFrom;
+  return SendOrEndRequest(request, clip, kMciPlay, flags, &play, failure);
+}
+
+}  // namespace qvp

@@ -1,0 +1,71 @@
+// Steps on one clip and its MCI device, which the video and wave handlers
+// and the window procedure share. Each takes the clip it works on and
+// returns its outcome; the MCI records live where they are sent.
+#pragma once
+
+#include <cstdint>
+
+#include "clip_name.h"
+#include "platform/platform.h"
+#include "state/player_state.h"
+#include "state/request.h"
+
+namespace qvp {
+
+// The start of a clip request: both kept texts blanked, the block text made
+// into `name` (its length in *length). Returns false when the request ends
+// there with status 5: no name, and no clip of the kind open.
+bool StartClipRequest(const Request& request, const Clip& clip, ClipName& name,
+                      std::uint16_t* length);
+
+// MCI_OPEN of clip.name under the clip's device type and alias, with
+// `flags` and the window style `style`; on success the clip's deviceId is
+// the id of the device now open under the alias.
+MCIERROR OpenClip(Clip& clip, DWORD flags, DWORD style);
+
+// Sends a command to the clip's device. A command string may have closed
+// that clip, and MCI hands a closed device's id to the next device opened:
+// while the alias no longer names the clip's device, nothing is sent and the
+// answer is MCI's own for a closed device, so no other device ever gets the
+// clip's commands.
+MCIERROR SendToClip(const Clip& clip, UINT command, DWORD_PTR flags, void* parms);
+
+// A step of a request: sends the command and, when MCI refuses it, closes
+// the clip, gives the block `failure` and keeps MCI's text. Returns whether
+// the request goes on.
+bool SendOrEndRequest(const Request& request, Clip& clip, UINT command, DWORD_PTR flags,
+                      void* parms, Status failure);
+
+// MCI_CLOSE with MCI_WAIT; returns MCI's result. deviceId is 0 before the
+// close is sent, so a device opened while MCI closes is not forgotten.
+MCIERROR CloseClip(Clip& clip);
+
+// Closes the clip after a later step failed: the result goes to returnCode,
+// so the error being reported stays the failed step's.
+void CloseClipAfterFailure(Clip& clip);
+
+// MCI_STATUS of one item, with MCI_WAIT: MCI's answer, or 0 when MCI does
+// not give one. Its result is kept nowhere.
+DWORD_PTR AskClipStatus(const Clip& clip, DWORD item);
+
+// Before a video that is open already plays again from position 0: a play
+// sent to a paused video device leaves Wine's video driver with two player
+// threads, and the process faults when the clip closes; stopped first, it
+// does not. Only a paused clip is stopped (the mode is cheap to ask, a stop
+// is not). Every result goes to returnCode: none is reported.
+void StopIfPaused(const Clip& clip);
+
+// Before a wave clip that is open already plays again from position 0, and
+// before it is closed for another clip: a stop of a playing wave device
+// (which a play from a position and a close go through) waits under Wine
+// until its queued sound has drained, 0.4 s and more, unless a pause has
+// cleared the queue first. A paused device is stopped as well, so that the
+// play always starts on a stopped device. Every result goes to returnCode:
+// none is reported.
+void SilenceWave(const Clip& clip);
+
+// The request's play from position 0 to the end, waiting for the end when
+// the request asks to; on a refusal the request ends with `failure`.
+bool PlayFromStart(const Request& request, Clip& clip, Status failure);
+
+}  // namespace qvp

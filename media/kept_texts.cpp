@@ -1,0 +1,42 @@
+#include "kept_texts.h"
+
+#include <cstring>
+
+#include "state/player_state.h"
+
+namespace qvp {
+
+void BlankKeptTexts() {
+  if (player.texts.returnWritten) {
+    std::memset(player.texts.returnText, ' ', kKeptTextSize);
+    player.texts.returnWritten = false;
+  }
+  BlankErrorText();
+}
+
+void BlankErrorText() {
+  if (!player.texts.errorWritten) return;
+  std::memset(player.texts.errorText, ' ', kKeptTextSize);
+  player.texts.errorWritten = false;
+}
+
+void NulToSpace(char* text) {
+  std::size_t position = 0;
+  while (position != kKeptTextSize - 1 && text[position] != '\0') ++position;
+  text[position] = ' ';
+}
+
+void ReportMciError(MCIERROR error) {
+  if (error == 0) return;
+  player.texts.errorWritten = true;
+  SetReturnCode(static_cast<std::uint32_t>(
+      platform::GetMciErrorText(error, player.texts.errorText, kKeptTextSize)));
+  NulToSpace(player.texts.errorText);
+}
+
+void FailRequest(CalloutBlock block, Status status, MCIERROR error) {
+  block.setStatus(status);
+  ReportMciError(error);
+}
+
+}  // namespace qvp

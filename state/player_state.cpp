@@ -1,0 +1,39 @@
+#include "player_state.h"
+
+#include <cstring>
+
+namespace qvp {
+namespace {
+
+constexpr char kAviVideoType[] = "AVIVideo";
+constexpr char kWaveAudioType[] = "waveaudio";
+
+void InitialiseClip(Clip& clip, const char* deviceType, const char* alias) {
+  clip.deviceType = deviceType;
+  clip.alias = alias;
+  clip.deviceId = 0;
+}
+
+}  // namespace
+
+// Zero until the first entry: loading the module runs no code of ours.
+PlayerState player;
+
+void EnsureInitialised() {
+  if (player.initialised) return;
+  player.setUpFlag = '0';
+  std::memset(player.texts.returnText, ' ', kKeptTextSize);
+  std::memset(player.texts.errorText, ' ', kKeptTextSize);
+  player.texts.returnWritten = false;
+  player.texts.errorWritten = false;
+  InitialiseClip(player.video.clip, kAviVideoType, QVP_VIDEO_ALIAS);
+  InitialiseClip(player.wave, kWaveAudioType, QVP_WAVE_ALIAS);
+  player.video.subclass = Subclass{};
+  qvp_put_be16(player.osInfo, kOsInfoBytes);
+  for (StringOperation& slot : player.stringService) slot = nullptr;
+  player.stringRequest[kMode] = 0;
+  SetReturnCode(0);
+  player.initialised = true;
+}
+
+}  // namespace qvp

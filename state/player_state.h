@@ -1,0 +1,86 @@
+// The module's one record of state: what it must remember between calls,
+// shared by the callout entry, the media handlers and the window procedure.
+// It lives from load to unload.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/string_request.h"
+#include "platform/platform.h"
+#include "qvplayer.h"
+
+namespace qvp {
+
+constexpr std::size_t kKeptTextSize = 256;  // the texts "MCIR" and "MCIE" hand back
+constexpr std::size_t kNameSize = 260;      // a clip name: the name, a NUL, spaces
+constexpr std::size_t kOsInfoBytes = 14;
+
+// The two texts kept for "MCIR" and "MCIE": NUL turned into a space, spaces
+// after. A flag tells that MCI may have written into a text since it was
+// last blanked; a text that is still all spaces needs no blanking.
+struct KeptTexts {
+  char returnText[kKeptTextSize];  // of the last "MCI " that MCI accepted
+  char errorText[kKeptTextSize];   // of the last MCI failure reported
+  bool returnWritten;
+  bool errorWritten;
+};
+
+// A clip the module keeps open, and the MCI device that plays it.
+struct Clip {
+  const char* deviceType;  // "AVIVideo" or "waveaudio"
+  const char* alias;       // QVP_VIDEO_ALIAS or QVP_WAVE_ALIAS
+  MCIDEVICEID deviceId;    // 0: none open
+  char name[kNameSize];    // the name last asked for: the name, a NUL, spaces
+};
+
+// The caller's window whose procedure is QVP_wndProc, and the one it had.
+struct Subclass {
+  HWND window;       // null: none
+  WNDPROC previous;  // messages are passed on to it; null once the subclass is gone
+};
+
+struct VideoClip {
+  Clip clip;
+  // The window last handed to the device with MCI_WINDOW, as its low 16
+  // bits; the refit on WM_SIZE measures it.
+  HWND displayWindow;
+  // The window MCI made for the clip at its open, as MCI named it then: its
+  // pop-up when the request had window 0, the hidden window the video would
+  // have shown in when the request named its window by the low 16 bits
+  // (which a window made at the open may have taken); else null.
+  HWND ownWindow;
+  Subclass subclass;
+};
+
+struct PlayerState {
+  bool initialised;  // the initial values below have been given
+  char setUpFlag;    // '1' once the first-call set-up has completed
+  WNDPROC ownWndProc;
+
+  KeptTexts texts;
+  VideoClip video;
+  Clip wave;
+
+  // Set-up: the operating-system information block the host fills.
+  std::uint8_t osInfo[kOsInfoBytes];
+  // The host string service and its request block.
+  StringOperation stringService[kStringServiceSlots];
+  std::uint8_t stringRequest[kStringRequestSize];
+
+  // What the entries return: the result of the last host or platform call
+  // whose result no other field keeps. Big-endian.
+  std::uint8_t returnCode[4];
+};
+
+extern PlayerState player;
+
+// Gives `player` its initial values on the first entry into the module.
+void EnsureInitialised();
+
+inline void SetReturnCode(std::uint32_t value) { qvp_put_be32(player.returnCode, value); }
+inline std::uint32_t ReturnCode() {
+  return static_cast<std::uint32_t>(qvp_get_be32(player.returnCode));
+}
+
+}  // namespace qvp

@@ -1,0 +1,42 @@
+// Window handles as the block carries them, and how a host may name a
+// window: by its handle or, as user32 accepts, by its low 16 bits with the
+// upper 16 bits 0 or 0xFFFF.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace qvp {
+
+// A 32-bit window number, as the block and the window argument carry it.
+// A window handle's significant bits are its low 32; on 64-bit Windows the
+// handle is that number sign-extended, as LongToHandle makes it, and a number
+// is a handle's low 32 bits, as HandleToLong takes them.
+inline HWND WindowFromNumber(std::uint32_t number) {
+  return reinterpret_cast<HWND>(static_cast<std::intptr_t>(static_cast<std::int32_t>(number)));
+}
+inline std::uint32_t NumberOf(HWND window) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+// The window as the video device's records carry it: its low 16 bits.
+inline HWND SixteenBitWindow(HWND window) { return WindowFromNumber(NumberOf(window) & 0xFFFFu); }
+
+// Whether `named` names its window by the low 16 bits. Such a name, unlike a
+// full handle, also names the next window that Windows gives those bits.
+inline bool IsLow16BitName(HWND named) {
+  const std::uint32_t high = NumberOf(named) >> 16;
+  return named != nullptr && (high == 0 || high == 0xFFFF);
+}
+
+// Whether `named`, a window as a host gave it, names `window`, a full handle
+// as Windows or MCI hands it out. Null names nothing.
+inline bool NamesWindow(HWND named, HWND window) {
+  const std::uint32_t name = NumberOf(named);
+  const std::uint32_t handle = NumberOf(window);
+  if (name == 0 || handle == 0) return false;
+  return name == handle || (IsLow16BitName(named) && (name & 0xFFFF) == (handle & 0xFFFF));
+}
+
+}  // namespace qvp
