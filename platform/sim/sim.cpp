@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "callout/entry.h"
 #include "host/host_services.h"
@@ -36,6 +37,7 @@ constexpr std::size_t kMaxWindows = 256 + kMaxDevices;  // a pop-up for each dev
 constexpr std::size_t kMaxFailures = 16;
 constexpr std::size_t kMaxActions = 8;
 constexpr std::size_t kMaxReservedHandles = 4096;
+constexpr std::size_t kConsoleCapacity = 4096;
 
 struct Window {
   std::uint32_t handle;
@@ -80,6 +82,8 @@ struct Machine {
   std::uint8_t osType;
   bool stringServiceFound;
   platform::HostModule stringService;
+  char console[kConsoleCapacity];
+  std::size_t consoleLength;
 };
 
 Machine machine;
@@ -123,6 +127,74 @@ void RunActions(Api api, UINT message) {
       run();
     }
   }
+}
+
+// The kinds whose calls carry a message that FailNext and During may narrow.
+bool CarriesMessage(Api api) {
+  return api == Api::SendMciCommand || api == Api::CallWindowProcedure ||
+         api == Api::DefaultWindowProc || api == Api::HostWindowProc;
+}
+
+void CheckScript(const char* what, Api api, UINT message) {
+  if (message == kAnyMessage || CarriesMessage(api)) return;
+  // It could never match: a script that silently did nothing.
+  std::fprintf(stderr, "sim: %s for %s with message 0x%x, which its calls do not carry\n", what,
+               ApiName(api), message);
+  std::abort();
+}
+
+template <typename Result>
+Result FromNumber(std::uintptr_t number) {
+  if constexpr (std::is_pointer_v<Result>) {
+    return reinterpret_cast<Result>(number);
+  } else if constexpr (std::is_same_v<Result, bool>) {
+    return number != 0;
+  } else {
+    return static_cast<Result>(number);
+  }
+}
+
+template <typename Result>
+std::uintptr_t ToNumber(Result result) {
+  if constexpr (std::is_pointer_v<Result>) {
+    return reinterpret_cast<std::uintptr_t>(result);
+  } else {
+    return static_cast<std::uintptr_t>(result);
+  }
+}
+
+// Every binding's one way through: its call is recorded already (with its
+// message, when it has one); a failure scripted for it answers in place of
+// `work`, what it answered is kept, then the actions scripted for it run.
+// The kind and message are read before the work, which may record calls of
+// its own, even clear the log.
+template <typename Result, typename Work>
+Result Intercept(Call& call, Work&& work) {
+  const Api api = call.api;
+  const UINT message = CarriesMessage(api) ? call.message : kAnyMessage;
+  std::uintptr_t scripted = 0;
+  const bool fails = TakeFailure(api, message, &scripted);
+  if constexpr (std::is_void_v<Result>) {
+    if (!fails) work();
+    RunActions(api, message);
+  } else {
+    const Result result = fails ? FromNumber<Result>(scripted) : work();
+    call.result = ToNumber(result);
+    RunActions(api, message);
+    return result;
+  }
+}
+
+// The console a host shows ConsoleLine's lines on: each line and a newline,
+// cut when the console is full.
+void WriteConsole(const char* text) {
+  const std::size_t room = kConsoleCapacity - machine.consoleLength;  // with the NUL
+  if (room < 2) return;
+  const std::size_t length = strnlen(text, room - 2);
+  std::memcpy(machine.console + machine.consoleLength, text, length);
+  machine.consoleLength += length;
+  machine.console[machine.consoleLength++] = '\n';
+  machine.console[machine.consoleLength] = '\0';
 }
 
 void CopyText(char* to, std::size_t size, const char* from) {
@@ -433,10 +505,13 @@ void Reset() {
   machine.osType = qvp::host::kOsWindowsNtFamily;
   machine.stringServiceFound = true;
   machine.stringService = nullptr;
+  machine.consoleLength = 0;
+  machine.console[0] = '\0';
 }
 
 void FailNext(Api api, UINT message, std::uintptr_t result, int times) {
   EnsureReady();
+  CheckScript("FailNext", api, message);
   for (Failure& failure : machine.failures) {
     if (failure.times == 0) {
       failure = Failure{api, message, result, times};
@@ -449,6 +524,7 @@ void FailNext(Api api, UINT message, std::uintptr_t result, int times) {
 
 void During(Api api, UINT message, std::function<void()> action) {
   EnsureReady();
+  CheckScript("During", api, message);
   for (Action& slot : machine.actions) {
     if (!slot.run) {
       slot.api = api;
@@ -469,9 +545,7 @@ LRESULT HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   call.lParam = lParam;
   const Window* target = Resolve(window);
   call.procedure = target == nullptr ? nullptr : target->procedure;
-  call.result = static_cast<std::uintptr_t>(HostResult(message));
-  RunActions(Api::HostWindowProc, message);
-  return HostResult(message);
+  return Intercept<LRESULT>(call, [message] { return HostResult(message); });
 }
 
 HWND CreateWindowWithHandle(std::uint32_t handle, int width, int height, WNDPROC procedure) {
@@ -639,11 +713,17 @@ void SetStringService(platform::HostModule module) {
   machine.stringService = module;
 }
 
+const char* ConsoleText() {
+  EnsureReady();
+  return machine.console;
+}
+
 }  // namespace sim
 
 namespace platform {
 
 using sim::Api;
+using sim::Intercept;
 using sim::machine;
 
 MCIERROR SendMciCommand(MCIDEVICEID device, UINT command, DWORD_PTR flags, void* parms) {
@@ -652,89 +732,69 @@ MCIERROR SendMciCommand(MCIDEVICEID device, UINT command, DWORD_PTR flags, void*
   call.message = command;
   call.flags = flags;
   sim::KeepRecord(call, command, parms);
-  std::uintptr_t failure;
-  const MCIERROR result = sim::TakeFailure(Api::SendMciCommand, command, &failure)
-                              ? static_cast<MCIERROR>(failure)
-                              : sim::Command(device, command, flags, parms);
-  call.result = result;
-  if (command == sim::kStatus && parms != nullptr) {
-    call.returned = static_cast<MCI_DGV_STATUS_PARMS*>(parms)->dwReturn;
-  }
-  sim::RunActions(Api::SendMciCommand, command);
-  return result;
+  return Intercept<MCIERROR>(call, [&] {
+    const MCIERROR result = sim::Command(device, command, flags, parms);
+    if (command == sim::kStatus && parms != nullptr) {
+      call.returned = static_cast<MCI_DGV_STATUS_PARMS*>(parms)->dwReturn;
+    }
+    return result;
+  });
 }
 
 MCIERROR SendMciString(const char* command, char* returnText, UINT returnSize, HWND callback) {
   sim::Call& call = sim::Record(Api::SendMciString);
   sim::CopyText(call.text, sizeof call.text, command);
   call.window = callback;
-  std::uintptr_t failure;
-  const MCIERROR result = sim::TakeFailure(Api::SendMciString, sim::kAnyMessage, &failure)
-                              ? static_cast<MCIERROR>(failure)
-                              : machine.stringHandler(command, returnText, returnSize, callback);
-  call.result = result;
-  sim::RunActions(Api::SendMciString, sim::kAnyMessage);
-  return result;
+  return Intercept<MCIERROR>(
+      call, [&] { return machine.stringHandler(command, returnText, returnSize, callback); });
 }
 
 BOOL GetMciErrorText(MCIERROR error, char* text, UINT size) {
   sim::Call& call = sim::Record(Api::GetMciErrorText);
   call.error = error;
-  std::uintptr_t failure;
-  BOOL result = 0;
-  if (!sim::TakeFailure(Api::GetMciErrorText, sim::kAnyMessage, &failure) && error >= 256 &&
-      error < 512) {
+  return Intercept<BOOL>(call, [&] {
+    if (error < 256 || error >= 512) return 0;
     sim::ErrorTextOf(error, text, size);
-    result = 1;
-  }
-  call.result = static_cast<std::uintptr_t>(result);
-  sim::RunActions(Api::GetMciErrorText, sim::kAnyMessage);
-  return result;
+    return 1;
+  });
 }
 
 MCIDEVICEID GetMciDeviceId(const char* alias) {
   sim::Call& call = sim::Record(Api::GetMciDeviceId);
   sim::CopyText(call.text, sizeof call.text, alias);
-  const sim::Device* device = sim::OpenAlias(alias);
-  const MCIDEVICEID id = device == nullptr ? 0 : device->id;
-  call.device = id;
-  call.result = id;
-  return id;
+  return Intercept<MCIDEVICEID>(call, [&] {
+    const sim::Device* device = sim::OpenAlias(alias);
+    call.device = device == nullptr ? 0 : device->id;
+    return call.device;
+  });
 }
 
 WNDPROC SetWindowProc(HWND window, WNDPROC procedure) {
   sim::Call& call = sim::Record(Api::SetWindowProc);
   call.window = window;
   call.procedure = procedure;
-  std::uintptr_t failure;
-  WNDPROC previous = nullptr;
-  sim::Window* target = sim::Resolve(window);
-  if (!sim::TakeFailure(Api::SetWindowProc, sim::kAnyMessage, &failure) && target != nullptr) {
-    previous = target->procedure;
+  return Intercept<WNDPROC>(call, [&]() -> WNDPROC {
+    sim::Window* target = sim::Resolve(window);
+    if (target == nullptr) return nullptr;
+    const WNDPROC previous = target->procedure;
     target->procedure = procedure;
-  }
-  call.result = reinterpret_cast<std::uintptr_t>(previous);
-  sim::RunActions(Api::SetWindowProc, sim::kAnyMessage);
-  return previous;
+    return previous;
+  });
 }
 
 LRESULT CallWindowProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
                             LPARAM lParam) {
-  const std::size_t index = machine.logged;
   sim::Call& call = sim::Record(Api::CallWindowProcedure);
   call.procedure = procedure;
   call.window = window;
   call.message = message;
   call.wParam = wParam;
   call.lParam = lParam;
-  LRESULT result = 0;
-  if (procedure == nullptr) {
+  return Intercept<LRESULT>(call, [&]() -> LRESULT {
+    if (procedure != nullptr) return procedure(window, message, wParam, lParam);
     ++machine.nullProcedureCalls;
-  } else {
-    result = procedure(window, message, wParam, lParam);
-  }
-  if (index < sim::kLogCapacity) machine.log[index].result = static_cast<std::uintptr_t>(result);
-  return result;
+    return 0;
+  });
 }
 
 LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -743,104 +803,85 @@ LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   call.message = message;
   call.wParam = wParam;
   call.lParam = lParam;
-  call.result = static_cast<std::uintptr_t>(machine.defaultWindowProcResult);
-  sim::RunActions(Api::DefaultWindowProc, message);
-  return machine.defaultWindowProcResult;
+  return Intercept<LRESULT>(call, [] { return machine.defaultWindowProcResult; });
 }
 
 HDC BeginWindowPaint(HWND window, PAINTSTRUCT* paint) {
   sim::Call& call = sim::Record(Api::BeginWindowPaint);
   call.window = window;
   *paint = PAINTSTRUCT{};
-  std::uintptr_t failure;
-  HDC dc = nullptr;
-  if (!sim::TakeFailure(Api::BeginWindowPaint, sim::kAnyMessage, &failure) &&
-      sim::Resolve(window) != nullptr) {
-    dc = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(0x0DC00000u | (sim::NumberOf(window) & 0xFFFF)));
-  }
-  paint->hdc = dc;
-  call.dc = dc;
-  call.result = reinterpret_cast<std::uintptr_t>(dc);
-  sim::RunActions(Api::BeginWindowPaint, sim::kAnyMessage);
-  return dc;
+  return Intercept<HDC>(call, [&]() -> HDC {
+    if (sim::Resolve(window) == nullptr) return nullptr;
+    const HDC dc = reinterpret_cast<HDC>(
+        static_cast<std::uintptr_t>(0x0DC00000u | (sim::NumberOf(window) & 0xFFFF)));
+    paint->hdc = dc;
+    call.dc = dc;
+    return dc;
+  });
 }
 
 BOOL EndWindowPaint(HWND window, const PAINTSTRUCT* paint) {
   sim::Call& call = sim::Record(Api::EndWindowPaint);
   call.window = window;
   call.dc = paint->hdc;
-  std::uintptr_t failure;
-  const BOOL result = sim::TakeFailure(Api::EndWindowPaint, sim::kAnyMessage, &failure) ? 0 : 1;
-  call.result = static_cast<std::uintptr_t>(result);
-  sim::RunActions(Api::EndWindowPaint, sim::kAnyMessage);
-  return result;
+  return Intercept<BOOL>(call, [] { return 1; });
 }
 
 BOOL ReadClientRect(HWND window, RECT* rect) {
   sim::Call& call = sim::Record(Api::ReadClientRect);
   call.window = window;
-  std::uintptr_t failure;
-  sim::Window* target = sim::Resolve(window);
-  BOOL result = 0;
-  if (!sim::TakeFailure(Api::ReadClientRect, sim::kAnyMessage, &failure) && target != nullptr) {
+  return Intercept<BOOL>(call, [&] {
+    const sim::Window* target = sim::Resolve(window);
+    if (target == nullptr) return 0;
     *rect = target->client;
     call.rect = target->client;
-    result = 1;
-  }
-  call.result = static_cast<std::uintptr_t>(result);
-  sim::RunActions(Api::ReadClientRect, sim::kAnyMessage);
-  return result;
+    return 1;
+  });
 }
 
 void ConsoleLine(const char* text) {
   sim::Call& call = sim::Record(Api::ConsoleLine);
   sim::CopyText(call.text, sizeof call.text, text);
+  Intercept<void>(call, [&] { sim::WriteConsole(text); });
 }
 
 std::uint32_t UppercaseInPlace(char* bytes, std::uint32_t length) {
   sim::Call& call = sim::Record(Api::UppercaseInPlace);
   call.flags = length;
-  const std::uint32_t result = qvp::host::AsciiUppercase(bytes, length);
-  call.result = result;
-  return result;
+  return Intercept<std::uint32_t>(call, [&] { return qvp::host::AsciiUppercase(bytes, length); });
 }
 
 std::uint32_t QueryOperatingSystem(std::uint8_t* info) {
   sim::Call& call = sim::Record(Api::QueryOperatingSystem);
   call.flags = qvp_get_be16(info);  // the size field the module preset
-  if (machine.osQueryResult == 0) qvp::host::FillOsInfo(info, machine.osType, 6, 1, 7601);
-  call.result = machine.osQueryResult;
-  return machine.osQueryResult;
+  return Intercept<std::uint32_t>(call, [&] {
+    if (machine.osQueryResult == 0) qvp::host::FillOsInfo(info, machine.osType, 6, 1, 7601);
+    return machine.osQueryResult;
+  });
 }
 
 HostModule FindModule(const char* name, std::uint32_t length) {
   sim::Call& call = sim::Record(Api::FindModule);
   std::memcpy(call.text, name, length < sim::kNameBytes ? length : sim::kNameBytes);
-  HostModule module = nullptr;
-  if (machine.stringServiceFound) {
-    module = qvp::host::FindBuiltinModule(name, length);
-    if (module != nullptr && machine.stringService != nullptr) module = machine.stringService;
-  }
-  call.result = reinterpret_cast<std::uintptr_t>(module);
-  return module;
+  return Intercept<HostModule>(call, [&]() -> HostModule {
+    if (!machine.stringServiceFound) return nullptr;
+    const HostModule module = qvp::host::FindBuiltinModule(name, length);
+    return module != nullptr && machine.stringService != nullptr ? machine.stringService : module;
+  });
 }
 
 std::uint32_t CallModule(HostModule module, void* argument) {
   sim::Call& call = sim::Record(Api::CallModule);
-  const std::uint32_t result = module(argument);
-  call.result = result;
-  return result;
+  return Intercept<std::uint32_t>(call, [&] { return module(argument); });
 }
 
 EntryAddress ExportAddress(const char* name, std::uint32_t length) {
   sim::Call& call = sim::Record(Api::ExportAddress);
   std::memcpy(call.text, name, length < sim::kNameBytes ? length : sim::kNameBytes);
-  EntryAddress address = nullptr;
-  if (length == 11 && std::memcmp(name, "QVP_wndProc", 11) == 0) {
-    address = reinterpret_cast<EntryAddress>(QVP_wndProc);
-  }
-  call.result = reinterpret_cast<std::uintptr_t>(address);
-  return address;
+  return Intercept<EntryAddress>(call, [&]() -> EntryAddress {
+    if (length != 11 || std::memcmp(name, "QVP_wndProc", 11) != 0) return nullptr;
+    return reinterpret_cast<EntryAddress>(QVP_wndProc);
+  });
 }
 
 void FatalError(std::uint32_t number, std::uint32_t detail, const char* location) {
@@ -850,9 +891,13 @@ void FatalError(std::uint32_t number, std::uint32_t detail, const char* location
   char line[512];
   qvp::host::FormatFatalError(line, sizeof line, number, location);
   sim::CopyText(call.text, sizeof call.text, line);
-  std::fprintf(stderr, "%s\n", line);
+  // The work is the line on standard error; the process ends either way.
+  const std::uintptr_t status = Intercept<std::uintptr_t>(call, [&] {
+    std::fprintf(stderr, "%s\n", line);
+    return number;
+  });
   std::fflush(stderr);
-  _exit(static_cast<int>(number));
+  _exit(static_cast<int>(status & 0xFF));
 }
 
 }  // namespace platform

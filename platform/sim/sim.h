@@ -13,27 +13,38 @@
 
 namespace sim {
 
+// The kinds of call the module makes through the seam. Each is recorded
+// whether or not it fails; a failure scripted for it (FailNext) means that
+// it does none of its work and answers the scripted result, as its return
+// type holds it. What that is, kind by kind:
 enum class Api : std::uint8_t {
-  SendMciCommand,
-  SendMciString,
-  GetMciErrorText,
-  SetWindowProc,
-  CallWindowProcedure,
-  DefaultWindowProc,
-  BeginWindowPaint,
-  EndWindowPaint,
-  ReadClientRect,
-  ConsoleLine,
-  UppercaseInPlace,
-  QueryOperatingSystem,
-  FindModule,
-  CallModule,
-  ExportAddress,
+  SendMciCommand,       // no command reaches a device: answers the result as MCI's error
+  SendMciString,        // the string handler is not asked: answers the result as MCI's error
+  GetMciErrorText,      // no text is written: answers the result (FALSE: 0)
+  SetWindowProc,        // the window keeps its procedure: answers the result as the old one
+  CallWindowProcedure,  // the procedure does not run: answers the result as its answer
+  DefaultWindowProc,    // answers the result in place of SetDefaultWindowProcResult's
+  BeginWindowPaint,     // no DC, the PAINTSTRUCT left empty: answers the result as the DC
+  EndWindowPaint,       // answers the result (FALSE: 0)
+  ReadClientRect,       // the RECT is not written: answers the result (FALSE: 0)
+  ConsoleLine,          // the line does not reach ConsoleText
+  UppercaseInPlace,     // the bytes stay as they are: answers the result as the count
+  QueryOperatingSystem,  // the block is not filled: answers the result (low byte not 0: failed)
+  FindModule,           // nothing is looked up: answers the result as the module (null)
+  CallModule,           // the module does not run: answers the result as its answer
+  ExportAddress,        // nothing is looked up: answers the result as the address (null)
+  // Cannot return: writes no line to standard error, and the process ends
+  // with the result as its exit status (its low 8 bits) in place of the
+  // error number.
   FatalError,
-  HostWindowProc,  // a message reached sim::HostWndProc, a window's own procedure
-  GetMciDeviceId,
+  // A message reached sim::HostWndProc, a window's own procedure, which
+  // answers the result in place of HostResult.
+  HostWindowProc,
+  GetMciDeviceId,  // nothing is looked up: answers the result as the id (0: none)
 };
-const char* ApiName(Api api);
+// The number of kinds: one more than the last.
+constexpr std::size_t kApiCount = static_cast<std::size_t>(Api::GetMciDeviceId) + 1;
+const char* ApiName(Api api);  // "?" for a number that names no kind
 
 constexpr UINT kAnyMessage = 0xFFFFFFFFu;
 constexpr std::size_t kNameBytes = 260;
@@ -86,12 +97,16 @@ void PrintCalls();
 // Back to a machine with no windows, no devices, no scripting.
 void Reset();
 
-// The next `times` calls of a kind fail with `result` (an MCI error, or
-// FALSE/null for user32) instead of doing their work.
+// The next `times` calls of a kind fail with `result` (see Api for what
+// that means for each kind). `message` narrows SendMciCommand to a command
+// and the window procedure kinds (CallWindowProcedure, DefaultWindowProc,
+// HostWindowProc) to a message; the other kinds carry none and take only
+// kAnyMessage (anything else aborts: it could never match).
 void FailNext(Api api, UINT message, std::uintptr_t result, int times = 1);
-// Runs `action` once, inside the next call of a kind, after its own work.
-// Api::HostWindowProc runs it when that message reaches a window's own
-// procedure: a host that makes a request from there.
+// Runs `action` once, inside the next call of a kind, after its own work or
+// its scripted failure; `message` as for FailNext. Api::HostWindowProc runs
+// it when that message reaches a window's own procedure: a host that makes a
+// request from there. Api::FatalError runs it before the process ends.
 void During(Api api, UINT message, std::function<void()> action);
 
 // Windows.
@@ -182,5 +197,7 @@ void ErrorTextOf(MCIERROR error, char* text, std::size_t size);
 void SetOperatingSystem(std::uint32_t queryResult, std::uint8_t type);
 void SetStringServiceFound(bool found);
 void SetStringService(platform::HostModule module);  // in place of the built-in one
+// What ConsoleLine wrote since Reset: each line followed by a newline.
+const char* ConsoleText();
 
 }  // namespace sim
