@@ -58,6 +58,7 @@ Call& Record(Api api) {
   ++state.logged;
   call = Call{};
   call.api = api;
+  call.thread = RunningThread();
   return call;
 }
 

@@ -38,7 +38,11 @@ enum class Api : std::uint8_t {
   // A message reached sim::HostWndProc, a window's own procedure, which
   // answers the result in place of HostResult.
   HostWindowProc,
-  GetMciDeviceId,  // nothing is looked up: answers the result as the id (0: none)
+  GetMciDeviceId,    // nothing is looked up: answers the result as the id (0: none)
+  WindowProcOf,      // nothing is looked up: answers the result as the procedure (null: none)
+  WindowThread,      // nothing is looked up: answers the result as the thread (0: none)
+  CurrentThread,     // answers the result as the thread
+  KeepModuleLoaded,  // no reference is taken (ModuleReferences): answers result != 0 (0: false)
 };
 
 constexpr const char* ApiName(Api api) {  // "?" for a number that names no kind
@@ -61,6 +65,10 @@ constexpr const char* ApiName(Api api) {  // "?" for a number that names no kind
     case Api::FatalError: return "FatalError";
     case Api::HostWindowProc: return "HostWindowProc";
     case Api::GetMciDeviceId: return "GetMciDeviceId";
+    case Api::WindowProcOf: return "WindowProcOf";
+    case Api::WindowThread: return "WindowThread";
+    case Api::CurrentThread: return "CurrentThread";
+    case Api::KeepModuleLoaded: return "KeepModuleLoaded";
   }
   return "?";
 }
@@ -68,7 +76,7 @@ constexpr const char* ApiName(Api api) {  // "?" for a number that names no kind
 // The number of kinds: one more than the last. A kind added to Api must
 // have a name (the switch above is checked for that), and this count must
 // then grow with it.
-constexpr std::size_t kApiCount = static_cast<std::size_t>(Api::GetMciDeviceId) + 1;
+constexpr std::size_t kApiCount = static_cast<std::size_t>(Api::KeepModuleLoaded) + 1;
 static_assert(ApiName(static_cast<Api>(kApiCount - 1))[0] != '?' &&
                   ApiName(static_cast<Api>(kApiCount))[0] == '?',
               "kApiCount is one more than the last kind");
@@ -108,6 +116,7 @@ struct Call {
   UINT cmdShow;
   DWORD item;
   DWORD_PTR returned;  // MCI_STATUS: the dwReturn answered
+  DWORD thread;        // every call: the simulated thread it came from (SetCurrentThread)
 };
 
 std::size_t CallCount();

@@ -16,6 +16,10 @@ void ResetCallLog();
 void ResetWindows();
 void ResetDevices();
 void ResetHost();
+void ResetKernel32();
+
+// The simulated current thread (kernel32.cpp), unrecorded.
+DWORD RunningThread();
 
 // A window of a video device's own, under a handle of the devices' kind.
 HWND CreatePopUp(int width, int height, WNDPROC procedure);

@@ -27,6 +27,7 @@ void CopyText(char* to, std::size_t size, const char* from) {
 
 void Reset() {
   ready = true;
+  internal::ResetKernel32();  // first: the windows and devices made from now on are its thread's
   internal::ResetCallLog();
   internal::ResetWindows();
   internal::ResetDevices();

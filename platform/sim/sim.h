@@ -10,11 +10,13 @@
 //   user32_windows.h  windows: handles, procedures, client areas, messages
 //   mci_devices.h     MCI devices by id and alias, command strings
 //   callout_host.h    the callout host's services and its console
+//   kernel32.h        the current thread, and the module's references on itself
 // interception.h (the one path of every call) and sections.h are their glue.
 #pragma once
 
 #include "call_log.h"
 #include "callout_host.h"
+#include "kernel32.h"
 #include "mci_devices.h"
 #include "user32_windows.h"
 

@@ -26,6 +26,7 @@ struct Window {
   bool destroying;
   WNDPROC procedure;
   RECT client;
+  DWORD thread;  // the thread that owns it
 };
 
 struct Windows {
@@ -127,6 +128,7 @@ HWND CreateWindowWithHandle(std::uint32_t handle, int width, int height, WNDPROC
   window.live = true;
   window.procedure = procedure;
   window.client = RECT{0, 0, width, height};
+  window.thread = internal::RunningThread();
   ++state.windowCount;
   return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window.handle));
 }
@@ -178,6 +180,10 @@ WNDPROC WindowProc(HWND handle) {
 }
 
 int NullProcedureCalls() { return state.nullProcedureCalls; }
+
+void SetWindowThread(HWND handle, DWORD thread) {
+  if (Window* window = Resolve(handle)) window->thread = thread;
+}
 
 void ReserveHandle(std::uint32_t handle) {
   internal::EnsureReady();
@@ -274,6 +280,21 @@ BOOL ReadClientRect(HWND window, RECT* rect) {
     *rect = target->client;
     call.rect = target->client;
     return 1;
+  });
+}
+
+WNDPROC WindowProcOf(HWND window) {
+  sim::Call& call = Record(Api::WindowProcOf);
+  call.window = window;
+  return Intercept<WNDPROC>(call, [window] { return sim::WindowProc(window); });
+}
+
+DWORD WindowThread(HWND window) {
+  sim::Call& call = Record(Api::WindowThread);
+  call.window = window;
+  return Intercept<DWORD>(call, [window]() -> DWORD {
+    const sim::Window* target = sim::Resolve(window);
+    return target == nullptr ? 0 : target->thread;
   });
 }
 

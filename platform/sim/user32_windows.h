@@ -1,6 +1,8 @@
 // The simulated windows and user32's calls on them: each window has a
-// handle, a procedure and a client area; messages reach the procedure with
-// the window's full handle, as Windows delivers them.
+// handle, a procedure, a client area and the thread that owns it; messages
+// reach the procedure with the window's full handle, as Windows delivers
+// them. A window is named by its full handle or, as user32 allows, by its
+// low 16 bits with the upper 16 bits 0 or 0xFFFF.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,9 @@ void ResizeWindow(HWND window, int width, int height);  // new client area, then
 void DestroyWindow(HWND window);  // WM_DESTROY, WM_NCDESTROY through its procedure, then gone
 bool WindowExists(HWND window);
 WNDPROC WindowProc(HWND window);
+// The window now belongs to `thread`; a window belongs to the thread that
+// was current (SetCurrentThread) when it was made.
+void SetWindowThread(HWND window, DWORD thread);
 // Messages that found no procedure to run: CallWindowProcedure with a null
 // one, or SendMessage to a live window whose procedure was set to null.
 int NullProcedureCalls();

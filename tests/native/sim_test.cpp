@@ -12,6 +12,7 @@
 #include "callout/entry.h"
 #include "common/mci_numbers.h"
 #include "common/sim_calls.h"
+#include "common/window_names.h"
 #include "host/host_services.h"
 #include "platform/sim/sim.h"
 #include "qvplayer.h"
@@ -43,6 +44,20 @@ std::uintptr_t AsNumber(Pointer pointer) {
   return reinterpret_cast<std::uintptr_t>(pointer);
 }
 
+// MCI_OPEN as the module sends it, its name fields at the sizes it hands them.
+MCIERROR Open(const char* type, const char* alias, MCIDEVICEID* id) {
+  char typeField[16] = {}, element[sim::kNameBytes] = "clip", aliasField[16] = {};
+  std::strncpy(typeField, type, sizeof typeField - 1);
+  std::strncpy(aliasField, alias, sizeof aliasField - 1);
+  MCI_DGV_OPEN_PARMS open{};
+  open.lpstrDeviceType = typeField;
+  open.lpstrElementName = element;
+  open.lpstrAlias = aliasField;
+  const MCIERROR error = platform::SendMciCommand(0, numbers::kMciOpen, 0, &open);
+  *id = error == 0 ? open.wDeviceID : 0;
+  return error;
+}
+
 struct KindCase {
   Api api;
   UINT message;             // what FailNext and During name: the call's own, or any
@@ -57,6 +72,8 @@ constexpr UINT kAny = sim::kAnyMessage;
 constexpr UINT kProbe = numbers::kWmUser + 5;
 constexpr LRESULT kDefaultAnswer = 0x44;
 constexpr std::uint32_t kFatalNumber = 198;
+constexpr DWORD kTestsThread = 3;    // current while a row runs
+constexpr DWORD kWindowsThread = 7;  // owns the row's window
 
 const KindCase kKinds[] = {
     {Api::SendMciCommand, numbers::kMciPlay, numbers::kCannotPlay,
@@ -134,24 +151,32 @@ const KindCase kKinds[] = {
     {Api::GetMciDeviceId, kAny, 0,
      [](Context&) -> std::uintptr_t { return platform::GetMciDeviceId("QVtest"); },
      [](const Context& c, std::uintptr_t answer) { return answer == c.device; }},
+    {Api::WindowProcOf, kAny, 0,
+     [](Context& c) { return AsNumber(platform::WindowProcOf(c.window)); },
+     [](const Context&, std::uintptr_t answer) { return answer == AsNumber(&sim::HostWndProc); }},
+    {Api::WindowThread, kAny, 0,
+     [](Context& c) -> std::uintptr_t { return platform::WindowThread(c.window); },
+     [](const Context&, std::uintptr_t answer) { return answer == kWindowsThread; }},
+    {Api::CurrentThread, kAny, 0,
+     [](Context&) -> std::uintptr_t { return platform::CurrentThread(); },
+     [](const Context&, std::uintptr_t answer) { return answer == kTestsThread; }},
+    {Api::KeepModuleLoaded, kAny, 0,
+     [](Context&) -> std::uintptr_t { return platform::KeepModuleLoaded(); },
+     [](const Context&, std::uintptr_t) { return sim::ModuleReferences() == 1; }},
 };
 static_assert(sizeof kKinds / sizeof *kKinds == sim::kApiCount, "a row for every kind of call");
 
 void PrintTo(const KindCase& c, std::ostream* out) { *out << sim::ApiName(c.api); }
 
-class EveryKind : public ::testing::TestWithParam<KindCase> {
+// A window and an open wave device for the calls to work on.
+class SimTest : public ::testing::Test {
  protected:
   void SetUp() override {
     sim::Reset();
+    sim::SetCurrentThread(kTestsThread);
     c.window = sim::CreateWindow(320, 240);
-    MCI_DGV_OPEN_PARMS open{};
-    // The fields' sizes as the module hands them: MCI_OPEN's record keeps them whole.
-    char type[16] = "waveaudio", element[sim::kNameBytes] = "tone.wav", alias[16] = "QVtest";
-    open.lpstrDeviceType = type;
-    open.lpstrElementName = element;
-    open.lpstrAlias = alias;
-    ASSERT_EQ(platform::SendMciCommand(0, numbers::kMciOpen, numbers::kWaveOpenFlags, &open), 0u);
-    c.device = open.wDeviceID;
+    sim::SetWindowThread(c.window, kWindowsThread);
+    ASSERT_EQ(Open("waveaudio", "QVtest", &c.device), 0u);
     std::strcpy(c.text, "untouched");
     c.rect = RECT{-1, -1, -1, -1};
     qvp_put_be16(c.info, qvp::host::kOsInfoSize);
@@ -163,6 +188,11 @@ class EveryKind : public ::testing::TestWithParam<KindCase> {
     if (HasFailure()) sim::PrintCalls();
   }
 
+  Context c{};
+};
+
+class EveryKind : public SimTest, public ::testing::WithParamInterface<KindCase> {
+ protected:
   // A During action that notes, when it runs, what the call has answered
   // and whether its work is done.
   void WatchInside() {
@@ -176,7 +206,6 @@ class EveryKind : public ::testing::TestWithParam<KindCase> {
     });
   }
 
-  Context c{};
   int actionRuns = 0;
   std::uintptr_t answerInside = 0xBAD;
   bool workedInside = false;
@@ -249,5 +278,111 @@ INSTANTIATE_TEST_SUITE_P(Sim, EveryKind, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<KindCase>& info) {
                            return std::string(sim::ApiName(info.param.api));
                          });
+
+// --- Scripts name what the calls carry -------------------------------------
+
+// A kind whose calls carry a message: a call with another one is left alone.
+struct NarrowCase {
+  Api api;
+  UINT narrowed, other;
+  std::uintptr_t (*call)(const Context&, UINT message);
+};
+
+const NarrowCase kNarrowed[] = {
+    {Api::SendMciCommand, numbers::kMciPlay, numbers::kMciStop,
+     [](const Context& c, UINT command) -> std::uintptr_t {
+       MCI_PLAY_PARMS play{};
+       return platform::SendMciCommand(c.device, command, 0, &play);
+     }},
+    {Api::CallWindowProcedure, kProbe, kProbe + 1,
+     [](const Context& c, UINT message) -> std::uintptr_t {
+       return platform::CallWindowProcedure(sim::HostWndProc, c.window, message, 0, 0);
+     }},
+    {Api::DefaultWindowProc, kProbe, kProbe + 1,
+     [](const Context& c, UINT message) -> std::uintptr_t {
+       return platform::DefaultWindowProc(c.window, message, 0, 0);
+     }},
+    {Api::HostWindowProc, kProbe, kProbe + 1,
+     [](const Context& c, UINT message) -> std::uintptr_t {
+       return sim::HostWndProc(c.window, message, 0, 0);
+     }},
+};
+
+using SimScript = SimTest;
+
+TEST_F(SimScript, AMessageNarrowsTheKindsWhoseCallsCarryOne) {
+  constexpr std::uintptr_t kScripted = 0x5151;
+  for (const NarrowCase& n : kNarrowed) {
+    SCOPED_TRACE(sim::ApiName(n.api));
+    int runs = 0;
+    sim::FailNext(n.api, n.narrowed, kScripted);
+    sim::During(n.api, n.narrowed, [&runs] { ++runs; });
+    EXPECT_NE(n.call(c, n.other), kScripted) << "another message failed";
+    EXPECT_EQ(runs, 0) << "the action ran for another message";
+    EXPECT_EQ(n.call(c, n.narrowed), kScripted);
+    EXPECT_EQ(runs, 1);
+  }
+}
+
+using SimScriptDeathTest = SimTest;
+
+TEST_F(SimScriptDeathTest, AMessageForAKindWhoseCallsCarryNoneAborts) {
+  EXPECT_DEATH(sim::FailNext(Api::SetWindowProc, numbers::kWmPaint, 0),
+               "FailNext for SetWindowProc with message 0xf");
+  EXPECT_DEATH(sim::During(Api::SendMciString, numbers::kMciClose, [] {}),
+               "During for SendMciString with message 0x804");
+}
+
+// --- Threads and the module's references -----------------------------------
+
+class SimThreads : public ::testing::Test {
+ protected:
+  void SetUp() override { sim::Reset(); }
+  void TearDown() override {
+    if (HasFailure()) sim::PrintCalls();
+  }
+};
+
+TEST_F(SimThreads, AWindowBelongsToTheThreadCurrentAtItsMaking) {
+  EXPECT_EQ(platform::CurrentThread(), 1u) << "after Reset";
+  const HWND first = sim::CreateWindow(10, 10);
+  sim::SetCurrentThread(5);
+  const HWND second = sim::CreateWindow(10, 10);
+  MCIDEVICEID video = 0;
+  ASSERT_EQ(Open("AVIVideo", "QVanimation", &video), 0u);
+
+  EXPECT_EQ(platform::CurrentThread(), 5u);
+  EXPECT_EQ(platform::WindowThread(first), 1u);
+  EXPECT_EQ(platform::WindowThread(second), 5u);
+  EXPECT_EQ(platform::WindowThread(Low16(second)), 5u) << "named by its low 16 bits";
+  EXPECT_EQ(platform::WindowThread(calls::DeviceOf(video).popUp), 5u) << "a device's pop-up";
+  sim::SetWindowThread(first, 9);
+  EXPECT_EQ(platform::WindowThread(first), 9u);
+  sim::DestroyWindow(first);
+  EXPECT_EQ(platform::WindowThread(first), 0u) << "no window";
+  EXPECT_EQ(calls::Made(Api::WindowThread).thread, 5u) << "each call records its thread";
+}
+
+TEST_F(SimThreads, WindowProcOfAnswersTheProcedureAWindowHasNow) {
+  const HWND window = sim::CreateWindow(10, 10);
+  EXPECT_EQ(platform::WindowProcOf(window), &sim::HostWndProc);
+  platform::SetWindowProc(window, OtherProc);
+  EXPECT_EQ(platform::WindowProcOf(window), &OtherProc);
+  EXPECT_EQ(platform::WindowProcOf(Low16(window)), &OtherProc) << "named by its low 16 bits";
+  sim::DestroyWindow(window);
+  EXPECT_EQ(platform::WindowProcOf(window), nullptr) << "no window";
+  EXPECT_EQ(calls::Trace(), "getproc setproc getproc getproc getproc");
+}
+
+TEST_F(SimThreads, ModuleReferencesCountTheKeepsThatTookOneSinceReset) {
+  EXPECT_TRUE(platform::KeepModuleLoaded());
+  sim::FailNext(Api::KeepModuleLoaded, kAny, 0);
+  EXPECT_FALSE(platform::KeepModuleLoaded());
+  EXPECT_TRUE(platform::KeepModuleLoaded());
+  EXPECT_EQ(sim::ModuleReferences(), 2);
+  EXPECT_EQ(calls::Trace(), "keep keep keep");
+  sim::Reset();
+  EXPECT_EQ(sim::ModuleReferences(), 0);
+}
 
 }  // namespace
