@@ -22,6 +22,8 @@ constexpr MCIERROR kFileNotFound = 275;
 constexpr MCIERROR kDuplicateAlias = 289;
 constexpr MCIERROR kNoWindow = 346;
 constexpr MCIERROR kNonapplicableFunction = 302;
+// What Wine answers a thread for another thread's device, by id or by string.
+constexpr MCIERROR kOtherThreadsDevice = kInvalidDeviceName;
 
 constexpr UINT kOpen = 0x0803, kClose = 0x0804, kPlay = 0x0806, kStop = 0x0808, kPause = 0x0809,
                kStatus = 0x0814, kWindow = 0x0841, kPut = 0x0842, kUpdate = 0x0854;
@@ -56,6 +58,8 @@ Device* OpenAlias(const char* alias) {
   }
   return nullptr;
 }
+
+bool IsOwnThreads(const Device& device) { return device.thread == internal::RunningThread(); }
 
 bool IsVideo(const Device& device) { return strcasecmp(device.type, "AVIVideo") == 0; }
 
@@ -100,6 +104,7 @@ MCIERROR Open(DWORD_PTR flags, MCI_DGV_OPEN_PARMS* parms) {
   }
   device.open = true;
   device.mode = kModeStop;
+  device.thread = internal::RunningThread();
   std::memcpy(device.type, type, sizeof type);
   std::memcpy(device.element, element, sizeof element);
   std::memcpy(device.alias, alias, sizeof alias);
@@ -115,6 +120,7 @@ MCIERROR Command(MCIDEVICEID id, UINT command, DWORD_PTR flags, void* parms) {
   if (command == kOpen) return Open(flags, static_cast<MCI_DGV_OPEN_PARMS*>(parms));
   Device* device = OpenDevice(id);
   if (device == nullptr) return kInvalidDeviceId;
+  if (!IsOwnThreads(*device)) return kOtherThreadsDevice;
   switch (command) {
     case kClose:
       Close(*device);
@@ -214,6 +220,7 @@ MCIERROR DefaultStringHandler(const char* command, char* returnText, UINT size, 
   if (strncasecmp(command, "close ", 6) == 0) {
     Device* device = OpenAlias(command + 6);
     if (device == nullptr) return kInvalidDeviceName;
+    if (!IsOwnThreads(*device)) return kOtherThreadsDevice;
     Close(*device);
   }
   return 0;

@@ -18,6 +18,13 @@ namespace sim {
 // MCI_STATUS with MCI_DGV_STATUS_HWND answers the window it shows in. A
 // close destroys the pop-up. A device whose pop-up went while it was open
 // fails every play (Windows' driver answers 275 then).
+//
+// As Wine 8.0 does (measured), a device answers only the thread that opened
+// it: a command from another thread, by id or by string ("close <alias>" of
+// the default string handler), fails with 263, the number MCI gives for a
+// device it does not know, and changes nothing; its alias stays taken (an
+// open under it fails with 289, from any thread) until the owner closes it.
+// GetMciDeviceId finds the device from any thread, as mciGetDeviceID does.
 struct Device {
   MCIDEVICEID id;
   bool open;
@@ -37,6 +44,7 @@ struct Device {
   // MCI_MODE_PLAY after a play that did not wait; MCI_MODE_PAUSE after a
   // pause. MCI_STATUS with MCI_STATUS_MODE answers it.
   DWORD mode;
+  DWORD thread;  // the thread that opened it, the only one it answers
 };
 constexpr DWORD kModeStop = 525, kModePlay = 526, kModePause = 529;
 void SetDeviceIdReuse(bool reuse);
@@ -57,7 +65,8 @@ LRESULT DriverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 int UnloadedDriverCalls();
 
 // Answers command strings; by default "close <alias>" closes that device
-// and any other command is accepted with an empty return text.
+// (263 when no device of this thread has the alias) and any other command
+// is accepted with an empty return text.
 using StringHandler =
     std::function<MCIERROR(const char* command, char* returnText, UINT size, HWND callback)>;
 void SetStringHandler(StringHandler handler);

@@ -11,6 +11,7 @@
 
 #include "callout/entry.h"
 #include "common/mci_numbers.h"
+#include "common/named_case.h"
 #include "common/sim_calls.h"
 #include "common/window_names.h"
 #include "host/host_services.h"
@@ -383,6 +384,92 @@ TEST_F(SimThreads, ModuleReferencesCountTheKeepsThatTookOneSinceReset) {
   EXPECT_EQ(calls::Trace(), "keep keep keep");
   sim::Reset();
   EXPECT_EQ(sim::ModuleReferences(), 0);
+}
+
+// A command to a device from a thread that did not open it: MCI refuses it
+// as for a device it does not know, and the device does nothing.
+struct ForeignCommandCase : NamedCase {
+  UINT command;
+  DWORD_PTR flags;
+};
+
+const ForeignCommandCase kForeignCommands[] = {
+    {{"Close"}, numbers::kMciClose, 0},
+    {{"Play"}, numbers::kMciPlay, numbers::kPlayAtOnce},
+    {{"Stop"}, numbers::kMciStop, 0},
+    {{"Pause"}, numbers::kMciPause, 0},
+    {{"StatusMode"}, numbers::kMciStatus, numbers::kStatusFlags},
+    {{"Window"}, numbers::kMciWindow, numbers::kWindowFlags},
+    {{"Put"}, numbers::kMciPut, numbers::kPutFlags},
+    {{"Update"}, numbers::kMciUpdate, numbers::kUpdateFlags},
+};
+
+class SimForeignCommand : public SimThreads,
+                          public ::testing::WithParamInterface<ForeignCommandCase> {
+ protected:
+  // The record each command reads, in one union as big as the largest.
+  MCIERROR Send(MCIDEVICEID device) {
+    union {
+      MCI_PLAY_PARMS play;
+      MCI_DGV_WINDOW_PARMS window;
+      MCI_DGV_PUT_PARMS put;
+      MCI_DGV_UPDATE_PARMS update;
+      MCI_DGV_STATUS_PARMS status;
+    } parms{};
+    parms.status.dwItem = numbers::kStatusMode;
+    if (GetParam().command == numbers::kMciWindow) parms.window.hWnd = target;
+    return platform::SendMciCommand(device, GetParam().command, GetParam().flags, &parms);
+  }
+
+  HWND target = nullptr;
+};
+
+TEST_P(SimForeignCommand, FailsWith263AndChangesNothingUntilTheOwnerSendsIt) {
+  constexpr DWORD kOwner = 4;
+  sim::SetCurrentThread(kOwner);
+  target = sim::CreateWindow(10, 10);
+  MCIDEVICEID video = 0;
+  ASSERT_EQ(Open("AVIVideo", "QVanimation", &video), 0u);
+  sim::SetDeviceMode("QVanimation", sim::kModePlay);  // so that a pause applies
+  EXPECT_EQ(calls::DeviceOf(video).thread, kOwner);
+  sim::Device before;
+  std::memcpy(&before, &calls::DeviceOf(video), sizeof before);
+
+  sim::SetCurrentThread(kOwner + 1);
+  EXPECT_EQ(Send(video), numbers::kInvalidDeviceName);
+  EXPECT_EQ(std::memcmp(&before, &calls::DeviceOf(video), sizeof before), 0)
+      << "the device changed for another thread";
+  EXPECT_EQ(Send(video + 1), numbers::kInvalidDeviceId) << "no device has that id";
+
+  sim::SetCurrentThread(kOwner);
+  EXPECT_EQ(Send(video), 0u) << "the owner's own command";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sim, SimForeignCommand, ::testing::ValuesIn(kForeignCommands),
+                         CaseName<ForeignCommandCase>);
+
+TEST_F(SimThreads, AnotherThreadsDeviceKeepsItsAliasUntilItsOwnerClosesIt) {
+  MCIDEVICEID wave = 0;
+  ASSERT_EQ(Open("waveaudio", "QVwaveaudio", &wave), 0u);
+  char returned[16];
+  MCIDEVICEID other = 0;
+
+  sim::SetCurrentThread(2);
+  EXPECT_EQ(platform::GetMciDeviceId("QVwaveaudio"), wave) << "found from any thread";
+  EXPECT_EQ(Open("waveaudio", "QVwaveaudio", &other), numbers::kDuplicateAlias);
+  EXPECT_EQ(platform::SendMciString("close QVwaveaudio", returned, sizeof returned, nullptr),
+            numbers::kInvalidDeviceName);
+  EXPECT_EQ(sim::OpenDeviceCount(), 1);
+
+  sim::SetCurrentThread(1);
+  EXPECT_EQ(Open("waveaudio", "QVwaveaudio", &other), numbers::kDuplicateAlias)
+      << "nor from its own thread";
+  EXPECT_EQ(platform::SendMciString("close QVwaveaudio", returned, sizeof returned, nullptr), 0u);
+  EXPECT_EQ(sim::OpenDeviceCount(), 0);
+
+  sim::SetCurrentThread(2);
+  EXPECT_EQ(Open("waveaudio", "QVwaveaudio", &other), 0u) << "the alias is free again";
+  EXPECT_EQ(calls::DeviceOf(other).thread, 2u);
 }
 
 }  // namespace
