@@ -11,38 +11,38 @@
 
 namespace sim {
 
-// The kinds of call the module makes through the seam. Each is recorded
-// whether or not it fails; a failure scripted for it (FailNext) means that
-// it does none of its work and answers the scripted result, as its return
-// type holds it. What that is, kind by kind:
+// The kinds of call the module makes through the seam. A call is recorded
+// whether or not it fails. A failure scripted for it (FailNext) means that
+// it does none of its work and answers the scripted result, converted to
+// what it returns (FALSE, null or 0 as a rule); kind by kind, that is:
 enum class Api : std::uint8_t {
-  SendMciCommand,       // no command reaches a device: answers the result as MCI's error
-  SendMciString,        // the string handler is not asked: answers the result as MCI's error
-  GetMciErrorText,      // no text is written: answers the result (FALSE: 0)
-  SetWindowProc,        // the window keeps its procedure: answers the result as the old one
-  CallWindowProcedure,  // the procedure does not run: answers the result as its answer
-  DefaultWindowProc,    // answers the result in place of SetDefaultWindowProcResult's
-  BeginWindowPaint,     // no DC, the PAINTSTRUCT left empty: answers the result as the DC
-  EndWindowPaint,       // answers the result (FALSE: 0)
-  ReadClientRect,       // the RECT is not written: answers the result (FALSE: 0)
-  ConsoleLine,          // the line does not reach ConsoleText
-  UppercaseInPlace,     // the bytes stay as they are: answers the result as the count
-  QueryOperatingSystem,  // the block is not filled: answers the result (low byte not 0: failed)
-  FindModule,           // nothing is looked up: answers the result as the module (null)
-  CallModule,           // the module does not run: answers the result as its answer
-  ExportAddress,        // nothing is looked up: answers the result as the address (null)
-  // Cannot return: writes no line to standard error, and the process ends
-  // with the result as its exit status (its low 8 bits) in place of the
-  // error number.
+  SendMciCommand,        // no device sees the command; the result is MCI's error
+  SendMciString,         // the string handler is not asked; the result is MCI's error
+  GetMciErrorText,       // no text is written
+  SetWindowProc,         // the window keeps its procedure; the result is the previous one
+  CallWindowProcedure,   // the procedure does not run; the result is its answer
+  DefaultWindowProc,     // the result in place of SetDefaultWindowProcResult's
+  BeginWindowPaint,      // no DC: the PAINTSTRUCT is left empty, whatever the result
+  EndWindowPaint,        // the result in place of TRUE
+  ReadClientRect,        // the RECT is not written
+  ConsoleLine,           // the line does not reach ConsoleText; there is no answer
+  UppercaseInPlace,      // the bytes are not changed; the result is the count
+  QueryOperatingSystem,  // the block is not filled; a result whose low byte is not 0 says so
+  FindModule,            // no module is looked up
+  CallModule,            // the module does not run; the result is its answer
+  ExportAddress,         // no export is looked up
+  // Cannot return: no line goes to standard error, and the process ends
+  // with the result (its low 8 bits) as its exit status in place of the
+  // error's number.
   FatalError,
-  // A message reached sim::HostWndProc, a window's own procedure, which
-  // answers the result in place of HostResult.
+  // A message reached sim::HostWndProc, a window's own procedure: the
+  // result in place of HostResult.
   HostWindowProc,
-  GetMciDeviceId,    // nothing is looked up: answers the result as the id (0: none)
-  WindowProcOf,      // nothing is looked up: answers the result as the procedure (null: none)
-  WindowThread,      // nothing is looked up: answers the result as the thread (0: none)
-  CurrentThread,     // answers the result as the thread
-  KeepModuleLoaded,  // no reference is taken (ModuleReferences): answers result != 0 (0: false)
+  GetMciDeviceId,    // no device is looked up; the result is the id
+  WindowProcOf,      // no window is looked up; the result is the procedure
+  WindowThread,      // no window is looked up; the result is the thread
+  CurrentThread,     // the result is the thread
+  KeepModuleLoaded,  // no reference is taken (ModuleReferences); true unless the result is 0
 };
 
 constexpr const char* ApiName(Api api) {  // "?" for a number that names no kind

@@ -7,7 +7,7 @@
 
 namespace sim {
 
-// The thread the module's calls come from from now on; 1 after Reset. A
+// Makes `thread` the one the module's calls come from; 1 after Reset. A
 // window or MCI device belongs to the thread that was current when it was
 // made (see SetWindowThread, and Device::thread).
 void SetCurrentThread(DWORD thread);

@@ -8,7 +8,8 @@
 //   call_log.h        the kinds of call and what failing means for each, the
 //                     log of calls, FailNext and During
 //   user32_windows.h  windows: handles, procedures, client areas, messages
-//   mci_devices.h     MCI devices by id and alias, command strings
+//   mci_devices.h     MCI devices by id and alias, each answering only the
+//                     thread that opened it; command strings
 //   callout_host.h    the callout host's services and its console
 //   kernel32.h        the current thread, and the module's references on itself
 // interception.h (the one path of every call) and sections.h are their glue.
