@@ -43,6 +43,10 @@ inline const char* ShortName(const sim::Call& call) {
     case sim::Api::CallModule: return "bind";
     case sim::Api::ExportAddress: return "export";
     case sim::Api::FatalError: return "fatal";
+    case sim::Api::WindowProcOf: return "getproc";
+    case sim::Api::WindowThread: return "owner";
+    case sim::Api::CurrentThread: return "thread";
+    case sim::Api::KeepModuleLoaded: return "keep";
   }
   return "?";
 }

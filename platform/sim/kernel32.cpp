@@ -1,0 +1,63 @@
+#include "kernel32.h"
+
+#include "interception.h"
+#include "sections.h"
+
+namespace sim {
+namespace {
+
+struct Kernel32 {
+  DWORD currentThread;
+  int moduleReferences;
+};
+
+Kernel32 state;
+
+}  // namespace
+
+namespace internal {
+
+void ResetKernel32() {
+  state.currentThread = 1;
+  state.moduleReferences = 0;
+}
+
+DWORD RunningThread() {
+  EnsureReady();
+  return state.currentThread;
+}
+
+}  // namespace internal
+
+void SetCurrentThread(DWORD thread) {
+  internal::EnsureReady();
+  state.currentThread = thread;
+}
+
+int ModuleReferences() {
+  internal::EnsureReady();
+  return state.moduleReferences;
+}
+
+}  // namespace sim
+
+namespace platform {
+
+using sim::Api;
+using sim::internal::Intercept;
+using sim::internal::Record;
+
+DWORD CurrentThread() {
+  sim::Call& call = Record(Api::CurrentThread);
+  return Intercept<DWORD>(call, [] { return sim::state.currentThread; });
+}
+
+bool KeepModuleLoaded() {
+  sim::Call& call = Record(Api::KeepModuleLoaded);
+  return Intercept<bool>(call, [] {
+    ++sim::state.moduleReferences;
+    return true;
+  });
+}
+
+}  // namespace platform

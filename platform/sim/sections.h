@@ -1,0 +1,35 @@
+// What the simulation's sections use of one another; not for tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace sim::internal {
+
+// The first use of the simulation resets it (sim.cpp).
+void EnsureReady();
+
+// Each section back to its state after Reset.
+void ResetCallLog();
+void ResetWindows();
+void ResetDevices();
+void ResetHost();
+void ResetKernel32();
+
+// The simulated current thread (kernel32.cpp), unrecorded.
+DWORD RunningThread();
+
+// A window of a video device's own, under a handle of the devices' kind.
+HWND CreatePopUp(int width, int height, WNDPROC procedure);
+
+// A handle's number: its low 32 bits.
+inline std::uint32_t NumberOf(HWND window) {
+  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+// `from` (null: empty) cut to fit `size` with its NUL.
+void CopyText(char* to, std::size_t size, const char* from);
+
+}  // namespace sim::internal

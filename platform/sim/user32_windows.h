@@ -1,0 +1,48 @@
+// The simulated windows and user32's calls on them: each window has a
+// handle, a procedure, a client area and the thread that owns it; messages
+// reach the procedure with the window's full handle, as Windows delivers
+// them. A window is named by its full handle or, as user32 allows, by its
+// low 16 bits with the upper 16 bits 0 or 0xFFFF.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace sim {
+
+// A window's own procedure, the host's: records Api::HostWindowProc and
+// answers HostResult(message).
+LRESULT HostWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+constexpr LRESULT HostResult(UINT message) { return 0x7000 + static_cast<LRESULT>(message); }
+HWND CreateWindow(int width, int height, WNDPROC procedure = HostWndProc);
+// A new window under a given handle, as Windows hands out the handle of a
+// destroyed window again. No live window may hold it.
+HWND CreateWindowWithHandle(std::uint32_t handle, int width, int height,
+                            WNDPROC procedure = HostWndProc);
+// Delivers to the window's procedure with its full handle, as Windows does
+// (also when `window` is the 16-bit number).
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+void ResizeWindow(HWND window, int width, int height);  // new client area, then WM_SIZE
+void DestroyWindow(HWND window);  // WM_DESTROY, WM_NCDESTROY through its procedure, then gone
+bool WindowExists(HWND window);
+WNDPROC WindowProc(HWND window);
+// The window now belongs to `thread`; a window belongs to the thread that
+// was current (SetCurrentThread) when it was made.
+void SetWindowThread(HWND window, DWORD thread);
+// Messages that found no procedure to run: CallWindowProcedure with a null
+// one, or SendMessage to a live window whose procedure was set to null.
+int NullProcedureCalls();
+
+// A full handle that a host used while no window had it. On Windows a
+// window's handle carries a generation no earlier handle had, so a host
+// cannot know a later window's handle: no window made later gets this one.
+void ReserveHandle(std::uint32_t handle);
+// As Wine does, a new window takes the slot of the window destroyed last:
+// the same low 16 bits under new upper bits, so that a 16-bit name of the
+// dead window names the new one. Off after Reset.
+void SetWindowHandleReuse(bool reuse);
+// What DefaultWindowProc answers; 0 after Reset.
+void SetDefaultWindowProcResult(LRESULT result);
+
+}  // namespace sim
