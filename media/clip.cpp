@@ -27,28 +27,37 @@ MCIERROR SendToDevice(MCIDEVICEID device, const char* alias, UINT command, DWORD
 }
 
 // The clip's mode, 0 when MCI does not answer it.
-DWORD ClipMode(const Clip& clip) {
-  MCI_DGV_STATUS_PARMS status{};
-  status.dwItem = kMciStatusMode;
-  const MCIERROR result = SendToClip(clip, kMciStatus, kStatusFlags, &status);
-  SetReturnCode(result);
-  return result == 0 ? static_cast<DWORD>(status.dwReturn) : 0;
-}
+DWORD ClipMode(const Clip& clip) { return static_cast<DWORD>(AskClipStatus(clip, kMciStatusMode)); }
 
+// A step before a replay: its result is kept nowhere, as nothing reports it.
 void SendStep(const Clip& clip, UINT command) {
   MCI_GENERIC_PARMS parms{};
-  SetReturnCode(SendToClip(clip, command, kMciWait, &parms));
+  SendToClip(clip, command, kMciWait, &parms);
 }
+
+constexpr char kOpenOnAnotherThread[] =
+    "The clip is open on another thread of the host, the only one MCI lets use it: "
+    "make every request on one thread.";
 
 }  // namespace
 
-bool StartClipRequest(const Request& request, const Clip& clip, ClipName& name,
+bool StartClipRequest(const Request& request, const Clip& clip, Status failure, ClipName& name,
                       std::uint16_t* length) {
   BlankKeptTexts();
   *length = ExtractClipName(request.block.text(), name);
-  if (*length != 0 || clip.deviceId != 0) return true;
-  request.block.setStatus(kStatusRejected);
-  return false;
+  if (*length == 0 && clip.deviceId == 0) {
+    request.block.setStatus(kStatusRejected);
+    return false;
+  }
+  // MCI answers a device only on the thread that opened it: from here the
+  // request could neither replay nor close the clip, and must not forget a
+  // device that still holds the alias.
+  if (clip.deviceId != 0 && clip.thread != platform::CurrentThread() && ClipIsOpen(clip)) {
+    KeepErrorText(kOpenOnAnotherThread);
+    request.block.setStatus(failure);
+    return false;
+  }
+  return true;
 }
 
 MCIERROR OpenClip(Clip& clip, DWORD flags, DWORD style) {
@@ -62,7 +71,11 @@ MCIERROR OpenClip(Clip& clip, DWORD flags, DWORD style) {
   const MCIERROR result = platform::SendMciCommand(0, kMciOpen, flags, &open);
   // The id by the alias: a request made from a window procedure while MCI
   // opens may have opened and closed devices of its own meanwhile.
-  if (result == 0) clip.deviceId = platform::GetMciDeviceId(clip.alias);
+  if (result == 0) {
+    clip.deviceId = platform::GetMciDeviceId(clip.alias);
+    clip.thread = platform::CurrentThread();
+    clip.mustClose = false;
+  }
   return result;
 }
 
@@ -83,7 +96,21 @@ MCIERROR CloseClip(Clip& clip) {
   const MCIDEVICEID closing = clip.deviceId;
   clip.deviceId = 0;
   MCI_GENERIC_PARMS parms{};
-  return SendToDevice(closing, clip.alias, kMciClose, kMciWait, &parms);
+  const MCIERROR result = SendToDevice(closing, clip.alias, kMciClose, kMciWait, &parms);
+  // A device MCI would not close keeps the alias: forgotten, it would make
+  // every later open under the alias fail for the rest of the process.
+  if (result != 0 && closing != 0 && clip.deviceId == 0 &&
+      platform::GetMciDeviceId(clip.alias) == closing) {
+    clip.deviceId = closing;
+    clip.mustClose = true;
+  }
+  return result;
+}
+
+bool CloseRefused(const Clip& clip) { return clip.deviceId != 0 && clip.mustClose; }
+
+bool ClipIsOpen(const Clip& clip) {
+  return clip.deviceId != 0 && platform::GetMciDeviceId(clip.alias) == clip.deviceId;
 }
 
 void CloseClipAfterFailure(Clip& clip) { SetReturnCode(CloseClip(clip)); }
@@ -107,7 +134,10 @@ void SilenceWave(const Clip& clip) {
 bool PlayFromStart(const Request& request, Clip& clip, Status failure) {
   MCI_PLAY_PARMS play{};
   const DWORD flags = request.wait ? kMciFrom | kMciWait : kMciFrom;
-  return SendOrEndRequest(request, clip, kMciPlay, flags, &play, failure);
+  clip.waitingPlay = request.wait;
+  const bool played = SendOrEndRequest(request, clip, kMciPlay, flags, &play, failure);
+  clip.waitingPlay = false;
+  return played;
 }
 
 }  // namespace qvp

@@ -14,8 +14,10 @@ namespace qvp {
 
 // The start of a clip request: both kept texts blanked, the block text made
 // into `name` (its length in *length). Returns false when the request ends
-// there with status 5: no name, and no clip of the kind open.
-bool StartClipRequest(const Request& request, const Clip& clip, ClipName& name,
+// there: with status 5 when there is no name and no clip of the kind open,
+// with `failure` and a text of the module's own when the clip is open on
+// another thread of the host.
+bool StartClipRequest(const Request& request, const Clip& clip, Status failure, ClipName& name,
                       std::uint16_t* length);
 
 // MCI_OPEN of clip.name under the clip's device type and alias, with
@@ -37,8 +39,17 @@ bool SendOrEndRequest(const Request& request, Clip& clip, UINT command, DWORD_PT
                       void* parms, Status failure);
 
 // MCI_CLOSE with MCI_WAIT; returns MCI's result. deviceId is 0 before the
-// close is sent, so a device opened while MCI closes is not forgotten.
+// close is sent, so a device opened while MCI closes is not forgotten. A
+// device that MCI would not close and that still holds the alias stays the
+// clip's, marked to be closed by the next request (CloseRefused).
 MCIERROR CloseClip(Clip& clip);
+
+// Whether the last close left the clip's device open.
+bool CloseRefused(const Clip& clip);
+
+// Whether the clip's device is still open under its alias (a command string
+// may have closed it).
+bool ClipIsOpen(const Clip& clip);
 
 // Closes the clip after a later step failed: the result goes to returnCode,
 // so the error being reported stays the failed step's.
@@ -52,7 +63,7 @@ DWORD_PTR AskClipStatus(const Clip& clip, DWORD item);
 // sent to a paused video device leaves Wine's video driver with two player
 // threads, and the process faults when the clip closes; stopped first, it
 // does not. Only a paused clip is stopped (the mode is cheap to ask, a stop
-// is not). Every result goes to returnCode: none is reported.
+// is not). Every result is kept nowhere: none is reported.
 void StopIfPaused(const Clip& clip);
 
 // Before a wave clip that is open already plays again from position 0, and
@@ -60,12 +71,13 @@ void StopIfPaused(const Clip& clip);
 // (which a play from a position and a close go through) waits under Wine
 // until its queued sound has drained, 0.4 s and more, unless a pause has
 // cleared the queue first. A paused device is stopped as well, so that the
-// play always starts on a stopped device. Every result goes to returnCode:
-// none is reported.
+// play always starts on a stopped device. Every result is kept nowhere: none
+// is reported.
 void SilenceWave(const Clip& clip);
 
 // The request's play from position 0 to the end, waiting for the end when
-// the request asks to; on a refusal the request ends with `failure`.
+// the request asks to; on a refusal the request ends with `failure`. While a
+// play waits, the clip is marked waitingPlay.
 bool PlayFromStart(const Request& request, Clip& clip, Status failure);
 
 }  // namespace qvp

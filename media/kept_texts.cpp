@@ -34,6 +34,12 @@ void ReportMciError(MCIERROR error) {
   NulToSpace(player.texts.errorText);
 }
 
+void KeepErrorText(const char* text) {
+  std::memset(player.texts.errorText, ' ', kKeptTextSize);
+  std::memcpy(player.texts.errorText, text, std::strlen(text));
+  player.texts.errorWritten = true;
+}
+
 void FailRequest(CalloutBlock block, Status status, MCIERROR error) {
   block.setStatus(status);
   ReportMciError(error);

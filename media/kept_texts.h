@@ -20,6 +20,10 @@ void NulToSpace(char* text);
 // (the text call's result to returnCode); the caller then ends its call.
 void ReportMciError(MCIERROR error);
 
+// A failure of the module's own, with no MCI error: `text` becomes the kept
+// error text.
+void KeepErrorText(const char* text);
+
 // A media request fails: `status` into the block, then ReportMciError.
 void FailRequest(CalloutBlock block, Status status, MCIERROR error);
 

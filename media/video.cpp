@@ -14,6 +14,16 @@ namespace {
 // Hands `window` to the device and fits the video to its client area.
 // Returns false when a step failed and the request has ended.
 bool PutVideoInWindow(const Request& request, VideoClip& video, HWND window) {
+  // A window of another thread cannot be served: its messages, and so the
+  // refit and the close with the window, come on that thread, which MCI
+  // does not let use the clip. As a window that cannot be used: status 5.
+  const DWORD owner = platform::WindowThread(window);
+  if (owner != 0 && owner != platform::CurrentThread()) {
+    CloseClipAfterFailure(video.clip);
+    request.block.setStatus(kStatusRejected);
+    return false;
+  }
+
   const HWND sixteenBits = SixteenBitWindow(window);
   video.displayWindow = sixteenBits;
   MCI_DGV_WINDOW_PARMS parms{};
@@ -22,8 +32,12 @@ bool PutVideoInWindow(const Request& request, VideoClip& video, HWND window) {
     return false;
   }
 
+  // A full handle is measured as it is: Windows gives a later window the
+  // same low 16 bits, so a window that has gone must not be taken for the
+  // one that now has them.
+  const HWND measured = IsLow16BitName(window) ? sixteenBits : window;
   MCIERROR error = 0;
-  switch (FitVideoToWindow(video.clip, sixteenBits, &error)) {
+  switch (FitVideoToWindow(video.clip, measured, &error)) {
     case Fit::kDone:
       return true;
     case Fit::kNoClientArea:  // no MCI failure, so no error text
@@ -50,7 +64,7 @@ void PlayVideo(const Request& request) {
   VideoClip& video = player.video;
   ClipName name;
   std::uint16_t length = 0;
-  if (!StartClipRequest(request, video.clip, name, &length)) return;
+  if (!StartClipRequest(request, video.clip, kStatusVideoFailed, name, &length)) return;
 
   // A window MCI made for the clip belongs to the video driver, which MCI
   // unloads with the clip: subclassed, it would take the host down when the
@@ -61,10 +75,15 @@ void PlayVideo(const Request& request) {
   if (video.clip.deviceId != 0 && NamesWindow(window, video.ownWindow)) window = nullptr;
 
   // Another clip (an empty name included) closes the open one, and a window
-  // other than this request's gives up the subclass.
-  HWND keptWindow = window;
-  if (video.clip.deviceId != 0 && std::memcmp(name, video.clip.name, kNameSize) != 0) {
-    CloseClip(video.clip);  // not tested: the open below reports what MCI answers
+  // other than this request's gives up the subclass. A replay with window 0
+  // plays where the clip shows: the window it shows in keeps being served,
+  // so that the clip still closes with it.
+  HWND keptWindow =
+      window == nullptr && video.clip.deviceId != 0 ? video.subclass.window : window;
+  if (video.clip.deviceId != 0 &&
+      (video.clip.mustClose || std::memcmp(name, video.clip.name, kNameSize) != 0)) {
+    const MCIERROR error = CloseClip(video.clip);
+    if (CloseRefused(video.clip)) return FailRequest(request.block, kStatusVideoFailed, error);
     keptWindow = nullptr;
   }
   if (keptWindow != video.subclass.window && video.subclass.window != nullptr) {

@@ -2,10 +2,42 @@
 
 #include "clip.h"
 #include "mci_codes.h"
+#include "state/window_number.h"
 
 namespace qvp {
+namespace {
+
+// Keeps `subclass` in the table of windows QVP_wndProc stays chained in.
+// False when the table is full of windows that still exist.
+bool KeepInChain(const Subclass& subclass) {
+  for (ChainedWindow& entry : player.chained) {
+    if (entry.window == nullptr || platform::WindowThread(entry.window) == 0) {
+      entry = ChainedWindow{subclass.window, subclass.previous};
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+ChainedWindow* FindChainedWindow(HWND window) {
+  for (ChainedWindow& entry : player.chained) {
+    if (NamesWindow(entry.window, window)) return &entry;
+  }
+  return nullptr;
+}
 
 void InstallWindowProc(Subclass& subclass, HWND window) {
+  if (!player.moduleKept) player.moduleKept = platform::KeepModuleLoaded();
+  // Still in the window's chain below a host's own subclass: serving the
+  // window again needs no new replacement, which would put QVP_wndProc above
+  // the host's procedure that already passes messages on to it.
+  if (ChainedWindow* chained = FindChainedWindow(window)) {
+    subclass = Subclass{window, chained->previous};
+    *chained = ChainedWindow{};
+    return;
+  }
   subclass.window = window;
   subclass.previous = platform::SetWindowProc(window, player.ownWndProc);
   // A window always has a procedure: none back means nothing was replaced,
@@ -20,8 +52,15 @@ void InstallWindowProc(Subclass& subclass, HWND window) {
 }
 
 void RestoreWindowProc(Subclass& subclass) {
-  const WNDPROC displaced = platform::SetWindowProc(subclass.window, subclass.previous);
-  SetReturnCode(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(displaced)));
+  // Only while QVP_wndProc is the window's procedure: a host that subclassed
+  // the window after the module keeps its own procedure on top, and
+  // QVP_wndProc stays in the chain below it, passing messages on. With the
+  // chain table full, the window gets its procedure back all the same.
+  const WNDPROC current = platform::WindowProcOf(subclass.window);
+  if (current == player.ownWndProc || current == nullptr || !KeepInChain(subclass)) {
+    const WNDPROC displaced = platform::SetWindowProc(subclass.window, subclass.previous);
+    SetReturnCode(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(displaced)));
+  }
   subclass.window = nullptr;
 }
 

@@ -7,18 +7,34 @@
 #include "mci_codes.h"
 
 namespace qvp {
+namespace {
+
+// A wave request made from a message that Windows delivers inside a play
+// that waits (one another thread sent): a close or a new play of the device
+// there never returns.
+constexpr char kStillPlaying[] =
+    "The wave clip is still playing for a request that waits for its end.";
+
+}  // namespace
 
 void PlayWave(const Request& request) {
   Clip& wave = player.wave;
   ClipName name;
   std::uint16_t length = 0;
-  if (!StartClipRequest(request, wave, name, &length)) return;
+  if (!StartClipRequest(request, wave, kStatusWaveFailed, name, &length)) return;
+  if (wave.waitingPlay) {
+    KeepErrorText(kStillPlaying);
+    request.block.setStatus(kStatusWaveFailed);
+    return;
+  }
 
-  // Another name closes the open clip; an empty name replays it. A failed
-  // close goes unnoticed: the open below reports whatever MCI answers.
-  if (wave.deviceId != 0 && length != 0 && std::memcmp(name, wave.name, kNameSize) != 0) {
+  // Another name closes the open clip; an empty name replays it. A close
+  // MCI refuses ends the request while the device keeps the alias.
+  if (wave.deviceId != 0 &&
+      (wave.mustClose || (length != 0 && std::memcmp(name, wave.name, kNameSize) != 0))) {
     SilenceWave(wave);
-    CloseClip(wave);
+    const MCIERROR error = CloseClip(wave);
+    if (CloseRefused(wave)) return FailRequest(request.block, kStatusWaveFailed, error);
   }
 
   // Taken even when no open follows, so an empty name replaces the name.

@@ -32,6 +32,13 @@ struct Clip {
   const char* alias;       // QVP_VIDEO_ALIAS or QVP_WAVE_ALIAS
   MCIDEVICEID deviceId;    // 0: none open
   char name[kNameSize];    // the name last asked for: the name, a NUL, spaces
+  // The thread that opened the device: MCI answers no other.
+  DWORD thread;
+  // MCI refused to close the device, which still holds the alias: the next
+  // request closes it before anything else.
+  bool mustClose;
+  // A play that waits for the clip's end is under way.
+  bool waitingPlay;
 };
 
 // The caller's window whose procedure is QVP_wndProc, and the one it had.
@@ -39,6 +46,15 @@ struct Subclass {
   HWND window;       // null: none
   WNDPROC previous;  // messages are passed on to it; null once the subclass is gone
 };
+
+// A window the module gave up serving whose procedure it could not give
+// back, because the host had subclassed the window after it: QVP_wndProc
+// stays in the window's chain and passes its messages on to `previous`.
+struct ChainedWindow {
+  HWND window;  // null: a free entry
+  WNDPROC previous;
+};
+constexpr std::size_t kMaxChainedWindows = 8;
 
 struct VideoClip {
   Clip clip;
@@ -58,9 +74,15 @@ struct PlayerState {
   char setUpFlag;    // '1' once the first-call set-up has completed
   WNDPROC ownWndProc;
 
+  // Whether the module holds a reference on itself, taken when it first
+  // put its procedure on a window: unloaded, it would leave that window
+  // calling code that is gone.
+  bool moduleKept;
+
   KeptTexts texts;
   VideoClip video;
   Clip wave;
+  ChainedWindow chained[kMaxChainedWindows];
 
   // Set-up: the operating-system information block the host fills.
   std::uint8_t osInfo[kOsInfoBytes];

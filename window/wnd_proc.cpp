@@ -28,8 +28,11 @@ bool IsSubclassedWindow(HWND window) { return NamesWindow(player.video.subclass.
 LRESULT Result() { return static_cast<LRESULT>(static_cast<std::int32_t>(ReturnCode())); }
 
 // Refits the video to the window it was last handed. Returns false when a
-// step failed and the procedure ends without passing the message on.
+// step failed and the procedure ends without passing the message on. A clip
+// a command string has closed is not refitted: the window's own procedure
+// still gets every WM_SIZE, and the kept texts stay as they are.
 bool RefitVideo() {
+  if (!ClipIsOpen(player.video.clip)) return true;
   BlankKeptTexts();
   MCIERROR error = 0;
   switch (FitVideoToWindow(player.video.clip, player.video.displayWindow, &error)) {
@@ -99,6 +102,16 @@ LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   return result;
 }
 
+// A window the module no longer serves but stays chained in, below a host's
+// own subclass: its messages go on to the procedure the module displaced,
+// until the window's last one.
+LRESULT ServeChainedWindow(ChainedWindow& chained, HWND window, UINT message, WPARAM wParam,
+                           LPARAM lParam) {
+  const WNDPROC previous = chained.previous;
+  if (message == kWmNcDestroy) chained = ChainedWindow{};
+  return PassOn(previous, window, message, wParam, lParam);
+}
+
 // The subclassed window after a failed request closed its clip: no video
 // work, but the window keeps working, and its end ends the subclass.
 LRESULT ServeOrphanedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -116,6 +129,9 @@ using namespace qvp;
 extern "C" LRESULT CALLBACK QVP_wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   EnsureInitialised();
   if (!IsSubclassedWindow(window)) {
+    if (ChainedWindow* chained = FindChainedWindow(window)) {
+      return ServeChainedWindow(*chained, window, message, wParam, lParam);
+    }
     return KeepResult(platform::DefaultWindowProc(window, message, wParam, lParam));
   }
   if (player.video.clip.deviceId == 0) {

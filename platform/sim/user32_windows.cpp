@@ -181,6 +181,14 @@ WNDPROC WindowProc(HWND handle) {
 
 int NullProcedureCalls() { return state.nullProcedureCalls; }
 
+WNDPROC SubclassWindow(HWND handle, WNDPROC procedure) {
+  Window* window = Resolve(handle);
+  if (window == nullptr) return nullptr;
+  const WNDPROC previous = window->procedure;
+  window->procedure = procedure;
+  return previous;
+}
+
 void SetWindowThread(HWND handle, DWORD thread) {
   if (Window* window = Resolve(handle)) window->thread = thread;
 }

@@ -27,6 +27,9 @@ void ResizeWindow(HWND window, int width, int height);  // new client area, then
 void DestroyWindow(HWND window);  // WM_DESTROY, WM_NCDESTROY through its procedure, then gone
 bool WindowExists(HWND window);
 WNDPROC WindowProc(HWND window);
+// The host sets the window's procedure itself (its own SetWindowLongPtr, not
+// a call of the module's): returns the one it displaced, null for no window.
+WNDPROC SubclassWindow(HWND window, WNDPROC procedure);
 // The window now belongs to `thread`; a window belongs to the thread that
 // was current (SetCurrentThread) when it was made.
 void SetWindowThread(HWND window, DWORD thread);

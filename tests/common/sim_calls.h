@@ -56,12 +56,19 @@ inline const char* ShortName(const sim::Call& call) {
 // unless asked for: the stale-device tests look at it.
 enum class Lookups { kHidden, kShown };
 
+// The calls that only look something up: a device by its alias, the
+// current thread, a window's thread or procedure.
+inline bool IsLookup(sim::Api api) {
+  return api == sim::Api::GetMciDeviceId || api == sim::Api::CurrentThread ||
+         api == sim::Api::WindowThread || api == sim::Api::WindowProcOf;
+}
+
 // The calls made since the log was last cleared, e.g. "upper open play".
 inline std::string Trace(Lookups lookups = Lookups::kHidden) {
   std::string trace;
   for (std::size_t i = 0; i < sim::CallCount(); ++i) {
     const sim::Call& call = sim::CallAt(i);
-    if (call.api == sim::Api::GetMciDeviceId && lookups == Lookups::kHidden) continue;
+    if (IsLookup(call.api) && lookups == Lookups::kHidden) continue;
     if (!trace.empty()) trace += ' ';
     trace += ShortName(call);
   }
