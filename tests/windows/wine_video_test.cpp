@@ -397,7 +397,9 @@ TEST_F(VideoTest, WithoutAWindowPlaysInAPopUpWithACaption) {
   EXPECT_TRUE(Shows(popUp, kRed, {{4, 4}, {32, 24}, {60, 44}})) << "the clip is 64x48";
 }
 
-TEST_F(VideoTest, WithoutAWindowTheOpenClipLeavesItsWindow) {
+// The open clip replayed without a window plays where it shows, and that
+// window keeps being served: the clip still closes with it.
+TEST_F(VideoTest, WithoutAWindowTheOpenClipReplaysInItsWindow) {
   HWND window = Window();
   ASSERT_EQ(Request("AAVI", Clip("red.avi"), window).status(), 0u);
   const MCIDEVICEID device = VideoDevice();
@@ -405,11 +407,11 @@ TEST_F(VideoTest, WithoutAWindowTheOpenClipLeavesItsWindow) {
   EXPECT_EQ(Request("AAVI", Clip("red.avi")).status(), 0u);
   EXPECT_EQ(VideoDevice(), device) << "not reopened";
   EXPECT_EQ(VideoMode(), "playing");
-  EXPECT_EQ(ProcedureOf(window), OwnProc());
+  EXPECT_TRUE(Shows(window, kRed));
+  EXPECT_EQ(ProcedureOf(window), ModuleProc());
   EXPECT_TRUE(OwnProcAnswers(window));
-  // The window is no longer the module's: destroying it leaves the clip open.
   DestroyWindow(window);
-  EXPECT_EQ(VideoDevice(), device);
+  EXPECT_EQ(VideoDevice(), 0u) << "the clip closes with the window it shows in";
 }
 
 // ---------------------------------------------------------------------------
@@ -535,16 +537,20 @@ INSTANTIATE_TEST_SUITE_P(
                                   Target::kDestroyedWindow, 5, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The video records carry a window as its low 16 bits, which user32 takes
-// as naming the window; the subclass needs the real handle and fails quietly.
-TEST_F(VideoTest, AHandleSharingOnlyItsLow16BitsWithAWindow) {
+// A full handle that names no window, though its low 16 bits are a live
+// window's (as a window that has gone leaves its handle): the request
+// measures the handle itself, finds no window and draws into none.
+TEST_F(VideoTest, AHandleSharingOnlyItsLow16BitsWithAWindowNamesNone) {
   HWND window = Window();
   HWND alias =
       reinterpret_cast<HWND>(static_cast<std::uintptr_t>((Number(window) & 0xFFFFu) | 0xABCD0000u));
   ASSERT_FALSE(IsWindow(alias));
 
-  EXPECT_EQ(Request("AAVI", Clip("red.avi"), alias).status(), 0u);
-  EXPECT_TRUE(Shows(window, kRed));
+  EXPECT_EQ(Request("AAVI", Clip("red.avi"), alias).status(), 5u);
+  EXPECT_EQ(Request("MCIE").trimmedText(), "") << "no MCI failure";
+  EXPECT_EQ(VideoDevice(), 0u) << "the clip is closed";
+  PumpMessages(300);
+  for (const POINT& p : SpreadOver(window)) EXPECT_FALSE(Near(ColourAt(window, p), kRed));
   EXPECT_EQ(ProcedureOf(window), OwnProc());
   EXPECT_TRUE(OwnProcAnswers(window));
 }

@@ -250,9 +250,17 @@ void RunPopUpCase(const PopUpCase& c, Report& report) {
   report.Put("named", std::to_string(Request(c.code, Clip(c.clip), named).status()));
   Request("MCI ", "status QVanimation window handle");
   const HWND shownIn = WindowFromNumber(Request("MCIR").value());
+  // The window the clip shows in is the driver's unless it is the host's
+  // screen (which MCI names by the 16 bits it was given), and the screen
+  // keeps being served while the clip plays there.
+  const bool inScreen =
+      screen != nullptr && (Number(shownIn) & 0xFFFFu) == (Number(screen) & 0xFFFFu);
   const bool subclassed = ProcedureOf(named) == LoadModule().windowProc ||
-                          ProcedureOf(shownIn) == LoadModule().windowProc;
+                          (!inScreen && ProcedureOf(shownIn) == LoadModule().windowProc);
   report.Put("driverWindowSubclassed", subclassed ? "yes" : "no");
+  if (screen != nullptr) {
+    report.Put("screenServed", ProcedureOf(screen) == LoadModule().windowProc ? "yes" : "no");
+  }
 
   if (c.ending == Ending::kCommandString) {
     Request("MCI ", "close QVanimation");
@@ -353,6 +361,9 @@ TEST_P(PopUpNamedAsTheWindow, TheHostLivesAndTheNextClipPlays) {
   }
   EXPECT_EQ(at("named"), std::to_string(GetParam().status));
   EXPECT_EQ(at("driverWindowSubclassed"), "no");
+  if (GetParam().before == Before::kClipMovesToAWindow) {
+    EXPECT_EQ(at("screenServed"), "yes") << "the clip still shows in the screen window";
+  }
   EXPECT_EQ(at("lived"), "yes");
   if (GetParam().ending == Ending::kCommandString) {
     EXPECT_EQ(at("openAfterTheEnding"), "0");
