@@ -10,6 +10,7 @@
 #include "callout/entry.h"
 #include "mci_numbers.h"
 #include "platform/sim/sim.h"
+#include "window_names.h"
 
 namespace observed {
 
@@ -53,8 +54,7 @@ inline bool ReachesOwnProcedure(HWND window) {
   const std::size_t host = sim::Find(sim::Api::HostWindowProc, kProbe, before);
   if (host == sim::CallCount()) return false;
   const sim::Call& call = sim::CallAt(host);
-  const auto low16 = [](HWND handle) { return reinterpret_cast<std::uintptr_t>(handle) & 0xFFFFu; };
-  return low16(call.window) == low16(window) && call.wParam == 0x51 && call.lParam == 0x15 &&
+  return Low16(call.window) == Low16(window) && call.wParam == 0x51 && call.lParam == 0x15 &&
          answer == sim::HostResult(kProbe);
 }
 

@@ -22,6 +22,13 @@ inline std::ostream& operator<<(std::ostream& out, WindowName form) {
   return out << WindowNameText(form);
 }
 
+// Whether a host's number names a window by its low 16 bits, not by its
+// handle: such a name also names the next window those bits are given to.
+inline bool IsLow16BitName(std::uint32_t number) {
+  const std::uint32_t high = number >> 16;
+  return number != 0 && (high == 0 || high == 0xFFFF);
+}
+
 // The number a request carries for `window` named in `form`.
 template <typename Handle>
 std::uint32_t NameOf(Handle window, WindowName form) {
@@ -46,8 +53,8 @@ template <typename Handle>
 bool NamesWindow(std::uint32_t number, Handle window) {
   const std::uint32_t handle = Number(window);
   if (handle == 0) return false;
-  return number == handle || number == NameOf(window, WindowName::kLow16) ||
-         number == NameOf(window, WindowName::kLow16HighOnes);
+  return number == handle ||
+         (IsLow16BitName(number) && (number & 0xFFFFu) == NameOf(window, WindowName::kLow16));
 }
 
 // The window as MCI_WINDOW and GetClientRect get it: its low 16 bits.

@@ -257,7 +257,7 @@ std::uint32_t ChooseWindowNumber(Input& in) {
     case 0: return 0;
     case 1: case 2: case 3: case 4: return Number(made);
     case 5: return Number(WindowRunningModulesProcedure());
-    case 6: return Number(made) & 0xFFFFu;
+    case 6: return NameOf(made, WindowName::kLow16);
     default: return in.Long();
   }
 }
@@ -487,7 +487,7 @@ void AttributeRefusals() {
           "a window was given a null procedure");
     if (IsOwnProc(call.procedure) || call.result != 0 || !sim::WindowExists(call.window)) continue;
     for (const HWND window : harness->windows) {
-      if ((Number(window) & 0xFFFFu) == (Number(call.window) & 0xFFFFu)) {
+      if (NameOf(window, WindowName::kLow16) == NameOf(call.window, WindowName::kLow16)) {
         harness->refusedRestore.insert(Number(window));
       }
     }
@@ -529,8 +529,7 @@ bool NamesHiddenDeviceWindow(std::uint32_t number) {
 // A host names the windows it has, or numbers that name none; it cannot
 // name a window that a later call makes, by its full handle.
 void ReserveUnusedHandle(std::uint32_t number) {
-  const std::uint32_t high = number >> 16;
-  if (high != 0 && high != 0xFFFF && !sim::WindowExists(HandleOf<HWND>(number))) {
+  if (!IsLow16BitName(number) && number != 0 && !sim::WindowExists(HandleOf<HWND>(number))) {
     sim::ReserveHandle(number);
   }
 }

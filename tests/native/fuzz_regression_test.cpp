@@ -187,7 +187,7 @@ TEST_F(FuzzRegression, ALow16BitNameTheOpenGivesToItsOwnWindowIsNotSubclassed) {
   EXPECT_EQ(Request("AAVI", "red.avi", named).status(), 5u) << "as for a window that is gone";
   const sim::Device* device = sim::FindDevice(1);
   ASSERT_NE(device, nullptr);
-  EXPECT_EQ(Number(device->popUp) & 0xFFFFu, Number(named)) << "the case needs the bits taken";
+  EXPECT_EQ(Low16(device->popUp), named) << "the case needs the bits taken";
   EXPECT_FALSE(RunsModulesProcedure(device->popUp));
   EXPECT_FALSE(Serves(named)) << "the driver's window is served";
   EXPECT_EQ(VideoClip(), nullptr) << "the clip is closed";

@@ -41,9 +41,9 @@ TEST_P(WindowNumbers, BecomeSignExtendedHandlesAndKeepTheLow16BitRule) {
     }
     ASSERT_EQ(block.status(), 0u);
 
-    EXPECT_EQ(MadeFirst(Api::SendMciCommand, kMciWindow).window, Handle(c.named & 0xFFFFu))
+    EXPECT_EQ(MadeFirst(Api::SendMciCommand, kMciWindow).window, Low16(Handle(c.named)))
         << "the video device gets the low 16 bits, zero above";
-    EXPECT_EQ(MadeFirst(Api::ReadClientRect).window, Handle(c.named & 0xFFFFu));
+    EXPECT_EQ(MadeFirst(Api::ReadClientRect).window, Low16(Handle(c.named)));
     if (!inArgument) {
       EXPECT_EQ(Made(Api::SetWindowProc).window, Handle(c.handle));
       EXPECT_EQ(sim::WindowProc(window), &QVP_wndProc);
