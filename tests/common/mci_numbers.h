@@ -41,7 +41,9 @@ constexpr std::uint32_t kModePause = 529;
 // MCI errors the tests inject or expect (MCI's own numbers; the simulation
 // has a text for each number from 256 to 511).
 constexpr std::uint32_t kInvalidDeviceId = 257;  // a device id that names no open device
+constexpr std::uint32_t kUnrecognizedCommand = 261;
 constexpr std::uint32_t kInvalidDeviceName = 263;
+constexpr std::uint32_t kMissingCommandString = 267;
 constexpr std::uint32_t kFileNotFound = 275;
 constexpr std::uint32_t kOutOfRange = 277;
 constexpr std::uint32_t kDuplicateAlias = 289;
@@ -49,6 +51,7 @@ constexpr std::uint32_t kCannotPlay = 296;
 constexpr std::uint32_t kNonapplicable = 302;
 constexpr std::uint32_t kNoWindow = 346;
 constexpr std::uint32_t kUnknownError = 0x1234;  // no text: mciGetErrorString answers 0
+constexpr std::uint32_t kNoTextError = 600;      // another number without a text
 
 // Window messages.
 constexpr unsigned kWmDestroy = 0x0002;
@@ -56,7 +59,9 @@ constexpr unsigned kWmMove = 0x0003;
 constexpr unsigned kWmSize = 0x0005;
 constexpr unsigned kWmPaint = 0x000F;
 constexpr unsigned kWmClose = 0x0010;
+constexpr unsigned kWmEraseBackground = 0x0014;
 constexpr unsigned kWmNcDestroy = 0x0082;
+constexpr unsigned kWmNcPaint = 0x0085;
 constexpr unsigned kWmUser = 0x0400;
 
 }  // namespace numbers

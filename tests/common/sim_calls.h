@@ -1,9 +1,11 @@
 // Reading the simulated platform's log of calls, for every native suite: the
-// calls as one line of short names, and the last or first call of a kind.
+// calls as one line of short names (with the MCI commands' devices and flags
+// when asked), the last or first call of a kind, and MCI's texts.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "mci_numbers.h"
@@ -51,10 +53,17 @@ inline const char* ShortName(const sim::Call& call) {
   return "?";
 }
 
-// Which calls a trace shows. The alias lookup before each command to a kept
-// device (the check that the id still names the module's clip) is left out
-// unless asked for: the stale-device tests look at it.
-enum class Lookups { kHidden, kShown };
+// What a trace shows, besides the short name of each call.
+enum Detail : unsigned {
+  kNames = 0,
+  // The calls that only look something up (IsLookup), such as the alias
+  // lookup before each command to a kept device, the check that the id still
+  // names the module's clip, are left out unless asked for: the stale-device
+  // tests look at it.
+  kLookups = 1,
+  // Only the MCI commands, each as name(device,flags), e.g. "play(1,0x4)".
+  kMciArguments = 2,
+};
 
 // The calls that only look something up: a device by its alias, the
 // current thread, a window's thread or procedure.
@@ -64,16 +73,26 @@ inline bool IsLookup(sim::Api api) {
 }
 
 // The calls made since the log was last cleared, e.g. "upper open play".
-inline std::string Trace(Lookups lookups = Lookups::kHidden) {
+inline std::string Trace(unsigned detail = kNames) {
   std::string trace;
   for (std::size_t i = 0; i < sim::CallCount(); ++i) {
     const sim::Call& call = sim::CallAt(i);
-    if (IsLookup(call.api) && lookups == Lookups::kHidden) continue;
+    if ((detail & kMciArguments) != 0 && call.api != sim::Api::SendMciCommand) continue;
+    if (IsLookup(call.api) && (detail & kLookups) == 0) continue;
     if (!trace.empty()) trace += ' ';
     trace += ShortName(call);
+    if ((detail & kMciArguments) != 0) {
+      char arguments[48];
+      std::snprintf(arguments, sizeof arguments, "(%u,0x%lx)", call.device,
+                    static_cast<unsigned long>(call.flags));
+      trace += arguments;
+    }
   }
   return trace;
 }
+
+// The MCI commands as Trace(kMciArguments) shows them.
+inline std::string MciTrace() { return Trace(kMciArguments); }
 
 // The last and the first call of a kind. A missing call is a test failure,
 // not a crash: the answer is then an empty record.
@@ -81,7 +100,8 @@ inline const sim::Call& Made(sim::Api api, unsigned message = sim::kAnyMessage) 
   static const sim::Call none{};
   const sim::Call* call = sim::Last(api, message);
   if (call == nullptr) {
-    ADD_FAILURE() << "no " << sim::ApiName(api) << " call (message 0x" << std::hex << message << ")";
+    ADD_FAILURE() << "no " << sim::ApiName(api) << " call (message 0x" << std::hex << message
+                  << ")";
     return none;
   }
   return *call;
@@ -102,6 +122,24 @@ inline const sim::Device& DeviceOf(MCIDEVICEID id) {
     return none;
   }
   return *device;
+}
+
+// What a call answered, as the entries' 32-bit result carries it.
+inline int AsResult(std::uintptr_t value) {
+  return static_cast<int>(static_cast<std::uint32_t>(value));
+}
+
+// MCI's text for an error it knows, as the simulation gives it.
+inline std::string ErrorText(MCIERROR error) {
+  char text[256];
+  sim::ErrorTextOf(error, text, sizeof text);
+  return text;
+}
+
+inline std::string Str(const RECT& rect) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%d,%d,%d,%d", rect.left, rect.top, rect.right, rect.bottom);
+  return text;
 }
 
 }  // namespace calls

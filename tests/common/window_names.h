@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
 #include "block.h"
 
@@ -17,6 +18,17 @@ inline const char* WindowNameText(WindowName form) {
   return "?";
 }
 
+inline std::ostream& operator<<(std::ostream& out, WindowName form) {
+  return out << WindowNameText(form);
+}
+
+// Whether a host's number names a window by its low 16 bits, not by its
+// handle: such a name also names the next window those bits are given to.
+inline bool IsLow16BitName(std::uint32_t number) {
+  const std::uint32_t high = number >> 16;
+  return number != 0 && (high == 0 || high == 0xFFFF);
+}
+
 // The number a request carries for `window` named in `form`.
 template <typename Handle>
 std::uint32_t NameOf(Handle window, WindowName form) {
@@ -27,6 +39,22 @@ std::uint32_t NameOf(Handle window, WindowName form) {
     case WindowName::kLow16HighOnes: return 0xFFFF0000u | (number & 0xFFFFu);
   }
   return number;
+}
+
+// `window` as a handle named in `form`, as a request may carry it.
+template <typename Handle>
+Handle NamedAs(Handle window, WindowName form) {
+  return HandleOf<Handle>(NameOf(window, form));
+}
+
+// Whether `number`, as a host may put it in a request, names `window`: its
+// handle, or its low 16 bits with the upper 16 bits 0 or all ones.
+template <typename Handle>
+bool NamesWindow(std::uint32_t number, Handle window) {
+  const std::uint32_t handle = Number(window);
+  if (handle == 0) return false;
+  return number == handle ||
+         (IsLow16BitName(number) && (number & 0xFFFFu) == NameOf(window, WindowName::kLow16));
 }
 
 // The window as MCI_WINDOW and GetClientRect get it: its low 16 bits.

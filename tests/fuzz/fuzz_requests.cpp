@@ -22,21 +22,20 @@
 #include <set>
 #include <vector>
 
+#include "../common/block.h"
+#include "../common/mci_numbers.h"
+#include "../common/observed.h"
+#include "../common/string_service.h"
+#include "../common/window_names.h"
 #include "callout/entry.h"
 #include "callout/player_state.h"
-#include "host/str_mgr.h"
-#include "host/string_request.h"
 #include "platform/sim/sim.h"
 #include "qvplayer.h"
 
 namespace {
 
-// MCI commands and window messages, by their Windows numbers.
-constexpr UINT kMciOpen = 0x0803, kMciClose = 0x0804, kMciPlay = 0x0806, kMciWindow = 0x0841,
-               kMciPut = 0x0842, kMciUpdate = 0x0854;
-constexpr UINT kWmDestroy = 0x0002, kWmMove = 0x0003, kWmSize = 0x0005, kWmPaint = 0x000F,
-               kWmClose = 0x0010, kWmEraseBackground = 0x0014, kWmNcDestroy = 0x0082,
-               kWmNcPaint = 0x0085, kWmUser = 0x0400;
+using namespace numbers;
+using observed::RunsModulesProcedure;
 // The harness's own probe: whatever runs the window must pass it through to
 // the window's own procedure.
 constexpr UINT kProbeMessage = kWmUser + 0x77;
@@ -98,9 +97,25 @@ class Input {
   std::size_t position_ = 0;
 };
 
-std::uint32_t NumberOf(HWND window) { return qvp::NumberOf(window); }
-HWND WindowFromNumber(std::uint32_t number) { return qvp::WindowFromNumber(number); }
 bool IsOwnProc(WNDPROC procedure) { return procedure == &QVP_wndProc; }
+
+// ---- The module's own record: read only here.
+//
+// A fresh load gives the record its initial values; an input starts from
+// one. The checks look at what a host and the platform see, but for two: the
+// device id the module keeps for each clip (against the device open under
+// its alias: a wrong one shows only later, if at all, when a command goes to
+// whatever device MCI has since given the id), and an entry without a block,
+// which must leave every byte of the record as it was.
+void ForgetTheModule() { qvp::player = qvp::PlayerState{}; }
+MCIDEVICEID RecordedDevice(bool video) {
+  return video ? qvp::player.videoDeviceId : qvp::player.waveDeviceId;
+}
+struct RecordSnapshot {
+  unsigned char bytes[sizeof(qvp::PlayerState)];
+  RecordSnapshot() { std::memcpy(bytes, &qvp::player, sizeof bytes); }
+  bool Unchanged() const { return std::memcmp(bytes, &qvp::player, sizeof bytes) == 0; }
+};
 
 // What the harness knows beyond the module and the simulation.
 struct Harness {
@@ -127,10 +142,28 @@ struct Harness {
   // keep QVP_wndProc although the module no longer serves them, and their
   // own procedure is lost (crashes/refused-restore: it must not recurse).
   std::set<std::uint32_t> refusedRestore;
+  // A call has run without a set-up: the set-up has completed.
+  bool setUpComplete = false;
   std::size_t step = 0;
 };
 
 Harness* harness = nullptr;
+
+// The "str-mgr" the module supplies itself, as the module finds it by name
+// when the host has no other.
+strsvc::ModuleEntry builtInStringService = nullptr;
+
+// The live window of this input that runs QVP_wndProc as the module's
+// subclass (not one whose restore was refused), or null.
+HWND WindowRunningModulesProcedure() {
+  for (const HWND window : harness->windows) {
+    if (sim::WindowExists(window) && RunsModulesProcedure(window) &&
+        harness->refusedRestore.count(Number(window)) == 0) {
+      return window;
+    }
+  }
+  return nullptr;
+}
 
 // QVP_FUZZ_TRACE=1 prints each step, for reading a reproducer; =2 also the
 // calls of each step.
@@ -139,10 +172,8 @@ bool traceCalls = false;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "\ninvariant broken after step %zu: %s\n", harness->step, what);
-  std::fprintf(stderr, "  videoDeviceId %u waveDeviceId %u subclassedWindow 0x%08x previousWndProc %p\n",
-               qvp::player.videoDeviceId, qvp::player.waveDeviceId,
-               NumberOf(qvp::player.subclassedWindow),
-               reinterpret_cast<void*>(qvp::player.previousWndProc));
+  std::fprintf(stderr, "  open: video %u wave %u; window running QVP_wndProc 0x%08x\n",
+               observed::VideoId(), observed::WaveId(), Number(WindowRunningModulesProcedure()));
   std::fprintf(stderr, "calls of that step:\n");
   sim::PrintCalls();
   std::abort();
@@ -156,14 +187,14 @@ bool traceCalls = false;
 // ---- The string service and the command strings the simulation answers.
 
 std::uint32_t ClassifyQuote(std::uint8_t* request, const char*) {
-  request[qvp::kOutcome] = harness->quoteClass;
+  request[strsvc::kOutcome] = harness->quoteClass;
   return harness->quoteClass;
 }
 
 // "str-mgr" with a quote class the input chooses; the finds are the module's own.
 std::uint32_t BindStringService(void* table) {
-  const std::uint32_t result = qvp::strmgr::Bind(table);
-  static_cast<qvp::StringOperation*>(table)[qvp::kClassifyCharAt] = ClassifyQuote;
+  const std::uint32_t result = builtInStringService(table);
+  static_cast<strsvc::Operation*>(table)[strsvc::kClassifyCharAt] = ClassifyQuote;
   return result;
 }
 
@@ -224,14 +255,14 @@ std::uint32_t ChooseWindowNumber(Input& in) {
   const HWND made = windows.empty() ? nullptr : windows[(choice >> 3) % windows.size()];
   switch (choice % 8) {
     case 0: return 0;
-    case 1: case 2: case 3: case 4: return NumberOf(made);
-    case 5: return NumberOf(qvp::player.subclassedWindow);
-    case 6: return NumberOf(made) & 0xFFFFu;
+    case 1: case 2: case 3: case 4: return Number(made);
+    case 5: return Number(WindowRunningModulesProcedure());
+    case 6: return NameOf(made, WindowName::kLow16);
     default: return in.Long();
   }
 }
 
-HWND ChooseWindow(Input& in) { return WindowFromNumber(ChooseWindowNumber(in)); }
+HWND ChooseWindow(Input& in) { return HandleOf<HWND>(ChooseWindowNumber(in)); }
 
 const char* const kClipNames[] = {
     "red.avi", "blue.avi", "tone_a.wav", "tone_b.wav", "RED.AVI", "\"red.avi\"",
@@ -286,7 +317,9 @@ void ChooseCode(Input& in, std::uint8_t* code) {
   std::memcpy(code, kCodes[choice], QVP_CODE_SIZE);
   const std::uint8_t lower = in.Byte();  // one bit a letter: lower case
   for (int i = 0; i < QVP_CODE_SIZE; ++i) {
-    if ((lower >> i & 1) && code[i] >= 'A' && code[i] <= 'Z') code[i] = static_cast<std::uint8_t>(code[i] + 32);
+    if ((lower >> i & 1) && code[i] >= 'A' && code[i] <= 'Z') {
+      code[i] = static_cast<std::uint8_t>(code[i] + 32);
+    }
   }
 }
 
@@ -319,7 +352,7 @@ bool IsVideoDevice(const sim::Device& device) { return strcasecmp(device.type, "
 
 // The module's record of one kind of device against what MCI has open.
 void CheckDevice(bool video, bool requestOfThisKind) {
-  const MCIDEVICEID recorded = video ? qvp::player.videoDeviceId : qvp::player.waveDeviceId;
+  const MCIDEVICEID recorded = RecordedDevice(video);
   const char* alias = video ? "QVanimation" : "QVwaveaudio";
   int open = 0;
   for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
@@ -328,7 +361,8 @@ void CheckDevice(bool video, bool requestOfThisKind) {
   CHECK(open <= 1, video ? "more than one video device open" : "more than one wave device open");
 
   const sim::Device* live = sim::FindAlias(alias);
-  CHECK(live == nullptr || IsVideoDevice(*live) == video, "a device of the other kind under the alias");
+  CHECK(live == nullptr || IsVideoDevice(*live) == video,
+        "a device of the other kind under the alias");
   if (live != nullptr && live->id != recorded) {
     CHECK(harness->refusedClose.count(live->id) != 0,
           video ? "an open video device the module does not record"
@@ -339,7 +373,9 @@ void CheckDevice(bool video, bool requestOfThisKind) {
     // A device closed by a command string leaves the module with its id, but
     // only until the module's next request of that kind finds the alias gone.
     CHECK(recorded == stale, "the module records a device that is not open under its alias");
-    CHECK(!requestOfThisKind || (video ? harness->videoClosedThisStep : harness->waveClosedThisStep),
+    const bool closedThisStep =
+        video ? harness->videoClosedThisStep : harness->waveClosedThisStep;
+    CHECK(!requestOfThisKind || closedThisStep,
           "a request kept the id of a device closed behind the module's back");
   }
   if (recorded != stale) stale = 0;  // the module has let go of it
@@ -352,27 +388,41 @@ void CheckWindows() {
   // The window a video device made itself belongs to its driver.
   for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
     if (!device->open || !sim::WindowExists(device->popUp)) continue;
-    CHECK(!IsOwnProc(sim::WindowProc(device->popUp)), "a video device's own window was subclassed");
+    CHECK(!IsOwnProc(sim::WindowProc(device->popUp)),
+          "a video device's own window was subclassed");
   }
-  const HWND subclassed = qvp::player.subclassedWindow;
-  if (subclassed != nullptr) {
-    CHECK(sim::WindowExists(subclassed), "the subclassed window no longer exists");
-    CHECK(IsOwnProc(sim::WindowProc(subclassed)), "the subclassed window does not run QVP_wndProc");
-    CHECK(qvp::player.previousWndProc != nullptr, "the subclassed window has no procedure to pass to");
-    CHECK(!IsOwnProc(qvp::player.previousWndProc), "QVP_wndProc would pass messages to itself");
+  // The window the module serves as its subclass, as QVP_wndProc called for
+  // each window there has been shows it: at most one, alive, running
+  // QVP_wndProc, passing messages on to a procedure. (One that passed them
+  // to QVP_wndProc itself would recurse until the stack overflows: a crash.)
+  std::set<std::uint32_t> probed;
+  std::uint32_t served = 0;
+  const auto probe = [&probed, &served](HWND window) {
+    if (window == nullptr || !probed.insert(Number(window)).second) return;
+    WNDPROC passedTo = nullptr;
+    if (!observed::Serves(window, &passedTo)) return;
+    CHECK(served == 0, "more than one window is served as the subclassed one");
+    served = Number(window);
+    CHECK(sim::WindowExists(window), "the subclassed window no longer exists");
+    CHECK(IsOwnProc(sim::WindowProc(window)), "the subclassed window does not run QVP_wndProc");
+    CHECK(passedTo != nullptr, "the subclassed window has no procedure to pass to");
+  };
+  for (const HWND window : harness->windows) probe(window);
+  for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
+    probe(device->popUp);
   }
   // Every window running QVP_wndProc must still reach its own procedure:
   // a probe message sent to it arrives there.
   for (const HWND window : harness->windows) {
     if (!sim::WindowExists(window) || !IsOwnProc(sim::WindowProc(window))) continue;
-    if (harness->refusedRestore.count(NumberOf(window)) != 0) continue;
+    if (harness->refusedRestore.count(Number(window)) != 0) continue;
     const std::size_t before = sim::CallCount();
     sim::SendMessage(window, kProbeMessage, 0x1234, 0x5678);
     bool reached = false;
     for (std::size_t i = before; i < sim::CallCount(); ++i) {
       const sim::Call& call = sim::CallAt(i);
       if (call.api == sim::Api::HostWindowProc && call.message == kProbeMessage &&
-          NumberOf(call.window) == NumberOf(window) && call.wParam == 0x1234 && call.lParam == 0x5678) {
+          Number(call.window) == Number(window) && call.wParam == 0x1234 && call.lParam == 0x5678) {
         reached = true;
       }
     }
@@ -437,8 +487,8 @@ void AttributeRefusals() {
           "a window was given a null procedure");
     if (IsOwnProc(call.procedure) || call.result != 0 || !sim::WindowExists(call.window)) continue;
     for (const HWND window : harness->windows) {
-      if ((NumberOf(window) & 0xFFFFu) == (NumberOf(call.window) & 0xFFFFu)) {
-        harness->refusedRestore.insert(NumberOf(window));
+      if (NameOf(window, WindowName::kLow16) == NameOf(call.window, WindowName::kLow16)) {
+        harness->refusedRestore.insert(Number(window));
       }
     }
   }
@@ -448,8 +498,8 @@ void CheckAfter(Kind request) {
   AttributeRefusals();
   if (trace) {
     std::fprintf(stderr, "  after: video %u wave %u subclassed 0x%08x; refused closes %zu\n",
-                 qvp::player.videoDeviceId, qvp::player.waveDeviceId,
-                 NumberOf(qvp::player.subclassedWindow), harness->refusedClose.size());
+                 RecordedDevice(true), RecordedDevice(false),
+                 Number(WindowRunningModulesProcedure()), harness->refusedClose.size());
     if (traceCalls) sim::PrintCalls();
   }
   CheckDevice(true, request == Kind::kVideo);
@@ -462,14 +512,6 @@ void CheckAfter(Kind request) {
 // Runs one request through the entry and checks what it handed back; a top
 // level request also what must hold afterwards. A nested one comes from a
 // host's window procedure while the module is at work.
-// Whether `number` names `window`: its handle, or its low 16 bits with the
-// upper 16 bits 0 or 0xFFFF, as user32 takes them.
-bool NumberNames(std::uint32_t number, HWND window) {
-  const std::uint32_t handle = NumberOf(window);
-  const std::uint32_t high = number >> 16;
-  return handle != 0 && (number == handle || ((high == 0 || high == 0xFFFF) &&
-                                              (number & 0xFFFF) == (handle & 0xFFFF)));
-}
 
 // A host knows its own windows and the pop-up MCI shows a clip in (MCI names
 // it), not the window MCI makes hidden for a clip opened into the host's
@@ -477,7 +519,7 @@ bool NumberNames(std::uint32_t number, HWND window) {
 bool NamesHiddenDeviceWindow(std::uint32_t number) {
   for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
     if (device->open && !device->popUpShown && sim::WindowExists(device->popUp) &&
-        NumberNames(number, device->popUp)) {
+        NamesWindow(number, device->popUp)) {
       return true;
     }
   }
@@ -487,27 +529,33 @@ bool NamesHiddenDeviceWindow(std::uint32_t number) {
 // A host names the windows it has, or numbers that name none; it cannot
 // name a window that a later call makes, by its full handle.
 void ReserveUnusedHandle(std::uint32_t number) {
-  const std::uint32_t high = number >> 16;
-  if (high != 0 && high != 0xFFFF && !sim::WindowExists(WindowFromNumber(number))) {
+  if (!IsLow16BitName(number) && number != 0 && !sim::WindowExists(HandleOf<HWND>(number))) {
     sim::ReserveHandle(number);
   }
 }
 
 void RunRequest(std::uint8_t* bytes, std::uint8_t* windowArgument, bool topLevel = true) {
-  const std::uint8_t* window = windowArgument != nullptr ? windowArgument : bytes + QVP_VALUE_OFFSET;
+  const std::uint8_t* window =
+      windowArgument != nullptr ? windowArgument : bytes + QVP_VALUE_OFFSET;
   if (NamesHiddenDeviceWindow(static_cast<std::uint32_t>(qvp_get_be32(window)))) return;
   std::uint8_t input[QVP_BLOCK_SIZE];
   std::memcpy(input, bytes, QVP_BLOCK_SIZE);
-  const bool setUpBefore = qvp::player.setUpFlag == '1';
   ReserveUnusedHandle(static_cast<std::uint32_t>(qvp_get_be32(bytes + QVP_VALUE_OFFSET)));
   if (windowArgument != nullptr) {
     ReserveUnusedHandle(static_cast<std::uint32_t>(qvp_get_be32(windowArgument)));
   }
 
   if (topLevel) BeginStep();
+  const std::size_t firstCall = sim::CallCount();
   const int result = QVPLAYER(nullptr, bytes, windowArgument);
 
-  CHECK(result == static_cast<int>(qvp::ReturnCode()), "the entry did not return returnCode");
+  CHECK(result == QvPrimaryEntry(), "the entries return different values");
+  // The set-up runs until one completes, then never again: once a call has
+  // made none, no call makes one.
+  const bool setUpRan =
+      sim::Find(sim::Api::QueryOperatingSystem, sim::kAnyMessage, firstCall) != sim::CallCount();
+  CHECK(!setUpRan || !harness->setUpComplete, "the set-up ran again after it had completed");
+  if (!setUpRan) harness->setUpComplete = true;
   for (int i = 0; i < QVP_CODE_SIZE; ++i) {
     const std::uint8_t c = input[i];
     const std::uint8_t upper = c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c;
@@ -516,7 +564,6 @@ void RunRequest(std::uint8_t* bytes, std::uint8_t* windowArgument, bool topLevel
   const Kind kind = KindOf(bytes);
   const unsigned status = qvp_status(bytes);
   if (trace) {
-    const std::uint8_t* window = windowArgument != nullptr ? windowArgument : bytes + QVP_VALUE_OFFSET;
     std::fprintf(stderr, "step %zu%s: \"%.4s\" window 0x%08lx%s text \"%.48s\" -> status %u\n",
                  harness->step, topLevel ? "" : " (nested)", reinterpret_cast<const char*>(bytes),
                  qvp_get_be32(window),
@@ -524,7 +571,7 @@ void RunRequest(std::uint8_t* bytes, std::uint8_t* windowArgument, bool topLevel
                  reinterpret_cast<const char*>(input + QVP_TEXT_OFFSET), status);
   }
   CHECK(StatusFits(kind, status), "a status the request cannot give");
-  CHECK(status != QVP_STATUS_SETUP_FAILED || !setUpBefore, "status 4 after a completed set-up");
+  CHECK(status != QVP_STATUS_SETUP_FAILED || setUpRan, "status 4 from a call that ran no set-up");
 
   const bool handBack = kind == Kind::kHandBack && status == 0;
   if (handBack) {
@@ -634,7 +681,8 @@ void CreateChosenWindow(Input& in) {
   const bool reuse = width & 0x8000;
   const HWND old = windows.empty() ? nullptr : windows[height % windows.size()];
   harness->windows.push_back(reuse && old != nullptr && !sim::WindowExists(old)
-                                 ? sim::CreateWindowWithHandle(NumberOf(old), width % 2048, height % 2048)
+                                 ? sim::CreateWindowWithHandle(Number(old), width % 2048,
+                                                               height % 2048)
                                  : sim::CreateWindow(width % 2048, height % 2048));
 }
 
@@ -740,13 +788,11 @@ void StepEnvironment(Input& in) {
 void StepNoBlock(Input& in) {
   std::uint8_t window[4];
   qvp_put_be32(window, in.Long());
-  QvPrimaryEntry();
-  std::vector<std::uint8_t> state(sizeof qvp::player);
-  std::memcpy(state.data(), &qvp::player, sizeof qvp::player);
+  const int before = QvPrimaryEntry();
+  const RecordSnapshot state;
   const int result = in.Byte() & 1 ? QVPLAYER(nullptr, nullptr, window) : QvPrimaryEntry();
-  CHECK(result == static_cast<int>(qvp::ReturnCode()), "an entry did not return returnCode");
-  CHECK(std::memcmp(state.data(), &qvp::player, sizeof qvp::player) == 0,
-        "an entry without a block changed the module's state");
+  CHECK(result == before, "an entry without a block returned another value");
+  CHECK(state.Unchanged(), "an entry without a block changed the module's state");
 }
 
 void Step(Input& in) {
@@ -779,12 +825,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* tracing = std::getenv("QVP_FUZZ_TRACE");
   trace = tracing != nullptr && (std::strcmp(tracing, "1") == 0 || std::strcmp(tracing, "2") == 0);
   traceCalls = tracing != nullptr && std::strcmp(tracing, "2") == 0;
+
+  // The built-in str-mgr, as the module finds it on a machine with no other.
+  sim::Reset();
+  ForgetTheModule();
+  std::uint8_t block[QVP_BLOCK_SIZE];
+  qvp_make_request(block, QVP_CHECK_ENVIRONMENT, 0, "");
+  QVPLAYER(nullptr, block, nullptr);
+  const sim::Call* find = sim::Last(sim::Api::FindModule);
+  if (find != nullptr) builtInStringService = reinterpret_cast<strsvc::ModuleEntry>(find->result);
+  if (builtInStringService == nullptr) {
+    std::fprintf(stderr, "the set-up found no str-mgr\n");
+    std::abort();
+  }
+  sim::Reset();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   sim::Reset();
-  qvp::player = qvp::PlayerState{};
+  ForgetTheModule();
   Harness state;
   harness = &state;
   sim::SetStringService(BindStringService);

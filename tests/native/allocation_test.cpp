@@ -111,14 +111,15 @@ bool StartCounter() { return false; }
 
 namespace {
 
-constexpr UINT kWmPaint = 0x000F;
+using namespace numbers;
+
 constexpr int kNoStatus = -1;
 
 // MCI's answers to the command strings of the mix.
 MCIERROR AnswerCommand(const char* command, char* returnText, UINT, HWND) {
-  if (std::strncmp(command, "bad", 3) == 0) return 263;
-  if (std::strncmp(command, "unknown", 7) == 0) return 600;
-  if (command[0] == '\0') return 267;
+  if (std::strncmp(command, "bad", 3) == 0) return kInvalidDeviceName;
+  if (std::strncmp(command, "unknown", 7) == 0) return kNoTextError;
+  if (command[0] == '\0') return kMissingCommandString;
   std::strcpy(returnText, "1234 frames");
   return 0;
 }
@@ -184,7 +185,7 @@ const Step kSteps[] = {
     {"a video clip in a pop-up window", [] { Run("savi", "other.avi"); }, 0},
     {"a video clip that fails to open",
      [] {
-       sim::FailNext(sim::Api::SendMciCommand, 0x0803, 275);
+       sim::FailNext(sim::Api::SendMciCommand, kMciOpen, kFileNotFound);
        Run("aavi", "missing.avi");
      },
      3},
@@ -228,8 +229,9 @@ TEST_F(AllocationTest, NoRequestAllocatesMemory) {
     EXPECT_EQ(statuses[i], kSteps[i].status) << kSteps[i].name;
   }
   EXPECT_EQ(sim::Count(sim::Api::SendMciString), 4u);
-  EXPECT_GE(sim::Count(sim::Api::SendMciCommand, 0x0806), 5u) << "the clips must have played";
-  EXPECT_GE(sim::Count(sim::Api::CallWindowProcedure), 3u) << "the messages must have reached the video";
+  EXPECT_GE(sim::Count(sim::Api::SendMciCommand, kMciPlay), 5u) << "the clips must have played";
+  EXPECT_GE(sim::Count(sim::Api::CallWindowProcedure), 3u)
+      << "the messages must have reached the video";
 }
 
 }  // namespace

@@ -1,24 +1,27 @@
-// ExtractClipName: from the block text to the NUL-terminated name in
-// workName, through the string service's two finds and its class of each
-// double quote.
+// The clip name a video or wave request takes from the block text, through
+// the string service's two finds and its class of each double quote, as it
+// reaches MCI: the element name of the MCI_OPEN record, NUL-terminated and
+// padded with spaces to the field's 260 bytes.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "media/clip_name.h"
 #include "module_fixture.h"
 #include "string_service_double.h"
 
 namespace {
 
 using namespace std::string_literals;
-using qvp::kCharPos;
-using qvp::kEndPos;
-using qvp::kOutcome;
-using qvp::kStartPos;
-using service_double::Number;
+using calls::MadeFirst;
+using strsvc::kCharPos;
+using strsvc::kEndPos;
+using strsvc::kOutcome;
+using strsvc::kStartPos;
+using strsvc::NumberAt;
 using sim::Api;
 
 class ClipNameTest : public ModuleTest {
@@ -30,19 +33,35 @@ class ClipNameTest : public ModuleTest {
     service_double::ClearCalls();
   }
 
-  // Runs the step on `text` padded with spaces to 256 bytes, held in a heap
-  // block of exactly that size; workName holds no spaces before.
-  void Extract(const std::string& text) {
-    text_.reset(new char[QVP_TEXT_SIZE]);
-    std::memset(text_.get(), ' ', QVP_TEXT_SIZE);
-    std::memcpy(text_.get(), text.data(), text.size() < QVP_TEXT_SIZE ? text.size() : QVP_TEXT_SIZE);
-    std::memset(qvp::player.workName, 'X', qvp::kNameSize);
-    qvp::ExtractClipName(text_.get());
+  // Makes an "AAVI" request in a pop-up whose text is `text` padded with
+  // spaces, in a heap block of exactly the block's size, after another clip
+  // was opened: the request opens its own name, an empty one included.
+  // `beforeTheRequest` runs between the two. Returns the request's status.
+  unsigned Extract(const std::string& text, const std::function<void()>& beforeTheRequest = {}) {
+    Request("AAVI", "another clip.avi");
+    if (beforeTheRequest) beforeTheRequest();
+    sim::ClearCalls();
+    service_double::ClearCalls();
+    block_.reset(new unsigned char[QVP_BLOCK_SIZE]);
+    qvp_make_request(block_.get(), "AAVI", 0, "");
+    std::memcpy(BlockText(), text.data(), std::min<std::size_t>(text.size(), QVP_TEXT_SIZE));
+    QVPLAYER(nullptr, block_.get(), nullptr);
+    return qvp_status(block_.get());
   }
 
-  std::string WorkName() const { return Field(qvp::player.workName, qvp::kNameSize); }
+  const char* BlockText() const { return reinterpret_cast<char*>(block_.get() + QVP_TEXT_OFFSET); }
+  char* BlockText() { return reinterpret_cast<char*>(block_.get() + QVP_TEXT_OFFSET); }
 
-  std::unique_ptr<char[]> text_;
+  // The element name the request's MCI_OPEN carried, all 260 bytes.
+  static std::string Opened() {
+    if (sim::Count(Api::SendMciCommand, numbers::kMciOpen) != 1) {
+      ADD_FAILURE() << "not one MCI_OPEN: " << calls::Trace();
+      return {};
+    }
+    return Field(MadeFirst(Api::SendMciCommand, numbers::kMciOpen).text, 260);
+  }
+
+  std::unique_ptr<unsigned char[]> block_;
 };
 
 // --- The name --------------------------------------------------------------
@@ -78,19 +97,22 @@ const NameCase kNameCases[] = {
 TEST_F(ClipNameTest, GivesTheNameWithItsNulAndSpacesToTheFieldsEnd) {
   for (const NameCase& c : kNameCases) {
     SCOPED_TRACE(c.name);
-    Extract(c.text);
-    EXPECT_EQ(WorkName(), NulPadded(c.expected, qvp::kNameSize));
-    EXPECT_EQ(qvp::player.workNameLength, c.expected.size());
+    const unsigned status = Extract(c.text);
+    EXPECT_EQ(Opened(), NulPadded(c.expected, 260));
+    EXPECT_EQ(status, c.expected.empty() ? 3u : 0u) << "MCI opens any name but the empty one";
   }
 }
 
+// Names are compared over all 260 bytes: the same name after a longer one
+// leaves the same bytes, so that it replays the clip.
 TEST_F(ClipNameTest, TheSameNameLeavesTheSameBytesAfterALongerOne) {
-  Extract(std::string(200, 'x'));
-  Extract("  a.avi");
-  const std::string second = WorkName();
-  Extract("a.avi");
-  EXPECT_EQ(second, WorkName());
-  EXPECT_EQ(second, NulPadded("a.avi", qvp::kNameSize));
+  ASSERT_EQ(Request("AAVI", std::string(200, 'x')).status(), 0u);
+  sim::ClearCalls();
+  ASSERT_EQ(Request("AAVI", "  a.avi").status(), 0u);
+  EXPECT_EQ(Opened(), NulPadded("a.avi", 260));
+  sim::ClearCalls();
+  ASSERT_EQ(Request("AAVI", "a.avi").status(), 0u);
+  EXPECT_EQ(calls::Trace(), "upper status play") << "the same name: a replay";
 }
 
 // --- Double quotes and their class -----------------------------------------
@@ -98,80 +120,82 @@ TEST_F(ClipNameTest, TheSameNameLeavesTheSameBytesAfterALongerOne) {
 TEST_F(ClipNameTest, AQuoteIsKeptOnlyWhenItsClassIsAboveOne) {
   for (const std::uint8_t kind : {0, 1, 2, 3, 99, 0x80, 0xFF}) {
     SCOPED_TRACE("class " + std::to_string(kind));
-    service_double::SetAnswer(qvp::kClassifyCharAt, [kind](std::uint8_t* request, const char*) {
+    service_double::SetAnswer(strsvc::kClassifyCharAt, [kind](std::uint8_t* request, const char*) {
       request[kOutcome] = kind;
       return 0x1000u + kind;
     });
     Extract(R"(  "my"clip"  )");
-    EXPECT_EQ(WorkName(), NulPadded(kind > 1 ? R"("my"clip")" : "myclip", qvp::kNameSize));
-    EXPECT_EQ(qvp::ReturnCode(), 0x1000u + kind) << "the last class's result";
+    EXPECT_EQ(Opened(), NulPadded(kind > 1 ? R"("my"clip")" : "myclip", 260));
   }
 }
 
 TEST_F(ClipNameTest, TheServiceIsAskedAsTheRangeAndEachQuoteNeed) {
-  for (std::size_t i = 0; i < qvp::kStringRequestSize; ++i) {
-    qvp::player.stringRequest[i] = static_cast<std::uint8_t>(0xB0 + i);
-  }
-  std::uint8_t pattern[qvp::kStringRequestSize];
-  std::memcpy(pattern, qvp::player.stringRequest, sizeof pattern);
+  // What the service leaves in the fields the module does not set stays there.
+  std::uint8_t pattern[strsvc::kRequestSize];
+  for (std::size_t i = 0; i < sizeof pattern; ++i) pattern[i] = static_cast<std::uint8_t>(0xB0 + i);
+  const auto leavePattern = [this, &pattern] {
+    service_double::SetAnswer(strsvc::kFindLastNonSpace, [&pattern](std::uint8_t* request,
+                                                                    const char* text) {
+      const std::uint32_t result = BuiltInOperations()[strsvc::kFindLastNonSpace](request, text);
+      std::memcpy(request + kCharPos, pattern + kCharPos, 4);
+      request[strsvc::kReserved] = pattern[strsvc::kReserved];
+      std::memcpy(request + strsvc::kReservedTail, pattern + strsvc::kReservedTail, 8);
+      return result;
+    });
+    ASSERT_EQ(Request("MCI ", "status x").status(), 0u);
+    service_double::SetAnswer(strsvc::kFindLastNonSpace, nullptr);
+  };
 
-  Extract(R"(  "a b" x)");
+  Extract(R"(  "a b" x)", leavePattern);
 
-  EXPECT_EQ(WorkName(), NulPadded("a b x", qvp::kNameSize));
+  EXPECT_EQ(Opened(), NulPadded("a b x", 260));
   ASSERT_EQ(service_double::CallCount(), 4u);
   const service_double::OperationCall& first = service_double::CallAt(0);
   const service_double::OperationCall& last = service_double::CallAt(1);
-  EXPECT_EQ(first.slot, qvp::kFindFirstNonSpace);
-  EXPECT_EQ(Number(first.before, kStartPos), 1u);
-  EXPECT_EQ(Number(first.before, kEndPos), 256u);
+  EXPECT_EQ(first.slot, strsvc::kFindFirstNonSpace);
+  EXPECT_EQ(NumberAt(first.before, kStartPos), 1u);
+  EXPECT_EQ(NumberAt(first.before, kEndPos), 256u);
   EXPECT_EQ(first.before[kOutcome], 0);
-  EXPECT_EQ(first.before[qvp::kMode], 0);
-  EXPECT_EQ(Number(first.before, kCharPos), Number(pattern, kCharPos)) << "charPos is kept";
-  EXPECT_EQ(first.before[12], pattern[12]) << "reserved byte";
-  EXPECT_EQ(Field(reinterpret_cast<const char*>(first.before) + 14, 8),
-            Field(reinterpret_cast<const char*>(pattern) + 14, 8))
+  EXPECT_EQ(first.before[strsvc::kMode], 0);
+  EXPECT_EQ(NumberAt(first.before, kCharPos), NumberAt(pattern, kCharPos)) << "charPos is kept";
+  EXPECT_EQ(first.before[strsvc::kReserved], pattern[strsvc::kReserved]) << "reserved byte";
+  EXPECT_EQ(Field(reinterpret_cast<const char*>(first.before) + strsvc::kReservedTail, 8),
+            Field(reinterpret_cast<const char*>(pattern) + strsvc::kReservedTail, 8))
       << "reserved bytes";
-  EXPECT_EQ(first.text, text_.get());
+  EXPECT_EQ(first.text, BlockText());
 
-  EXPECT_EQ(last.slot, qvp::kFindLastNonSpace);
-  EXPECT_EQ(0, std::memcmp(last.before, first.after, qvp::kStringRequestSize))
+  EXPECT_EQ(last.slot, strsvc::kFindLastNonSpace);
+  EXPECT_EQ(0, std::memcmp(last.before, first.after, strsvc::kRequestSize))
       << "the second find must get the request as the first left it";
-  EXPECT_EQ(last.text, text_.get());
+  EXPECT_EQ(last.text, BlockText());
 
   const std::uint32_t quotes[] = {3, 7};
   for (std::size_t i = 0; i < 2; ++i) {
     SCOPED_TRACE("quote at " + std::to_string(quotes[i]));
     const service_double::OperationCall& classify = service_double::CallAt(2 + i);
-    EXPECT_EQ(classify.slot, qvp::kClassifyCharAt);
-    EXPECT_EQ(Number(classify.before, kStartPos), 1u);
-    EXPECT_EQ(Number(classify.before, kCharPos), quotes[i]);
+    EXPECT_EQ(classify.slot, strsvc::kClassifyCharAt);
+    EXPECT_EQ(NumberAt(classify.before, kStartPos), 1u);
+    EXPECT_EQ(NumberAt(classify.before, kCharPos), quotes[i]);
     EXPECT_EQ(classify.before[kOutcome], 0);
-    EXPECT_EQ(Number(classify.before, kEndPos), Number(last.after, kEndPos))
+    EXPECT_EQ(NumberAt(classify.before, kEndPos), NumberAt(last.after, kEndPos))
         << "endPos stays as the last find left it";
-    EXPECT_EQ(classify.before[qvp::kMode], 0);
-    EXPECT_EQ(classify.text, text_.get());
+    EXPECT_EQ(classify.before[strsvc::kMode], 0);
+    EXPECT_EQ(classify.text, BlockText());
   }
 }
 
-TEST_F(ClipNameTest, ReturnCodeAndOutcomeTellTheLastCallAndCharacter) {
-  struct Case {
-    const char* name;
-    const char* text;
-    std::uint32_t returnCode;  // the built-in service answers the position or class it set
-    int outcome;               // -1: not looked at
-  };
-  const Case cases[] = {
-      {"no quote: FindLastNonSpace's result", "  ab  ", 4, 99},
-      {"a quote last: its class", R"(  a")", 1, 1},
-      {"a quote before the last character", R"("ab" c)", 1, 99},
-      {"spaces only: FindLastNonSpace's result", "", 256, -1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Extract(c.text);
-    EXPECT_EQ(qvp::ReturnCode(), c.returnCode);
-    if (c.outcome >= 0) {
-      EXPECT_EQ(qvp::player.stringRequest[kOutcome], c.outcome);
+// Whatever the name's last step leaves in outcome (the last quote's class, or
+// the mark of a plain character), the next operation gets 0 there.
+TEST_F(ClipNameTest, TheOutcomeLeftBehindNeverReachesTheNextCall) {
+  const char* const texts[] = {"  ab  ", R"(  a")", R"("ab" c)", ""};
+  for (const char* text : texts) {
+    for (const char* next : {"AWAV", "MCI "}) {
+      SCOPED_TRACE(std::string("\"") + text + "\", then " + next);
+      Extract(text);
+      service_double::ClearCalls();
+      Request(next, "tone.wav");
+      ASSERT_GE(service_double::CallCount(), 1u);
+      EXPECT_EQ(service_double::CallAt(0).before[kOutcome], 0);
     }
   }
 }
@@ -179,51 +203,44 @@ TEST_F(ClipNameTest, ReturnCodeAndOutcomeTellTheLastCallAndCharacter) {
 TEST_F(ClipNameTest, PositionsAreReadFromTheLowTwoBytesAndOutcomesAreNotLookedAt) {
   for (const std::uint8_t lastOutcome : {0, 1}) {
     SCOPED_TRACE("FindLastNonSpace outcome " + std::to_string(lastOutcome));
-    service_double::SetAnswer(qvp::kFindFirstNonSpace, [](std::uint8_t* request, const char*) {
-      qvp::SetRequestNumber(request, kStartPos, 0xABCD0003);
-      request[kOutcome] = 1;
-      return 0u;
+    Extract("abcdefgh", [lastOutcome] {
+      service_double::SetAnswer(strsvc::kFindFirstNonSpace, [](std::uint8_t* request,
+                                                               const char*) {
+        strsvc::SetNumberAt(request, kStartPos, 0xABCD0003);
+        request[kOutcome] = 1;
+        return 0u;
+      });
+      service_double::SetAnswer(strsvc::kFindLastNonSpace,
+                                [lastOutcome](std::uint8_t* request, const char*) {
+                                  strsvc::SetNumberAt(request, kEndPos, 0x12340005);
+                                  request[kOutcome] = lastOutcome;
+                                  return 0u;
+                                });
     });
-    service_double::SetAnswer(qvp::kFindLastNonSpace,
-                              [lastOutcome](std::uint8_t* request, const char*) {
-                                qvp::SetRequestNumber(request, kEndPos, 0x12340005);
-                                request[kOutcome] = lastOutcome;
-                                return 0u;
-                              });
-    Extract("abcdefgh");
-    EXPECT_EQ(WorkName(), NulPadded("cde", qvp::kNameSize));
+    EXPECT_EQ(Opened(), NulPadded("cde", 260));
+    service_double::SetAnswer(strsvc::kFindFirstNonSpace, nullptr);
+    service_double::SetAnswer(strsvc::kFindLastNonSpace, nullptr);
   }
 }
 
 TEST_F(ClipNameTest, WithoutAQuoteTheClassSlotIsNotNeeded) {
-  qvp::player.stringService[qvp::kClassifyCharAt] = nullptr;
-  Extract("  clip.avi");
-  EXPECT_EQ(WorkName(), NulPadded("clip.avi", qvp::kNameSize));
+  Extract("  clip.avi", [] { service_double::SetSlot(strsvc::kClassifyCharAt, nullptr); });
+  EXPECT_EQ(Opened(), NulPadded("clip.avi", 260));
 }
 
 // --- Through the clip requests ---------------------------------------------
 
 TEST_F(ClipNameTest, ATextWithoutANameEndsEveryClipRequestWithStatus5) {
-  struct Case {
-    const char* name;
-    const char* text;
-    std::uint32_t returnCode;
-  };
-  const Case cases[] = {
-      {"spaces only", "", 256},  // FindLastNonSpace's endPos
-      {"two quotes only", R"(  ""  )", 1},  // the second quote's class
-  };
   for (const char* code : {"SAVI", "AAVI", "SWAV", "AWAV"}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(code) + ", " + c.name);
+    for (const char* text : {"", R"(  ""  )"}) {
+      SCOPED_TRACE(std::string(code) + ", \"" + text + "\"");
       sim::ClearCalls();
       service_double::ClearCalls();
-      Block block(code, c.text, 0);
+      Block block(code, text, 0);
       const Block before = block;
-      const int returned = Call(block);
+      Call(block);
       EXPECT_EQ(block.status(), 5u);
       EXPECT_EQ(sim::Count(Api::SendMciCommand), 0u);
-      EXPECT_EQ(static_cast<std::uint32_t>(returned), c.returnCode);
       EXPECT_EQ(block.text(), before.text());
       ASSERT_GE(service_double::CallCount(), 2u);
       EXPECT_EQ(service_double::CallAt(0).text,
@@ -240,20 +257,22 @@ using ClipNameDeathTest = ClipNameTest;
 TEST_F(ClipNameDeathTest, ANullSlotRaisesRunTimeError198) {
   struct Case {
     const char* name;
-    qvp::StringSlot slot;
+    int slot;
     const char* text;
   };
   const Case cases[] = {
-      {"FindFirstNonSpace", qvp::kFindFirstNonSpace, "clip.avi"},
-      {"FindLastNonSpace", qvp::kFindLastNonSpace, "clip.avi"},
-      {"ClassifyCharAt at a quote", qvp::kClassifyCharAt, R"("clip.avi")"},
+      {"FindFirstNonSpace", strsvc::kFindFirstNonSpace, "clip.avi"},
+      {"FindLastNonSpace", strsvc::kFindLastNonSpace, "clip.avi"},
+      {"ClassifyCharAt at a quote", strsvc::kClassifyCharAt, R"("clip.avi")"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EXIT(
         {
-          qvp::player.stringService[c.slot] = nullptr;
-          Extract(c.text);
+          Extract(c.text, [&c] {
+            service_double::SetSlot(c.slot, nullptr);
+            sim::During(Api::SendMciCommand, sim::kAnyMessage, [] { _exit(77); });
+          });
         },
         ::testing::ExitedWithCode(198), "run-time error 198");
   }
@@ -265,7 +284,7 @@ TEST_F(ClipNameDeathTest, ANullSlotEndsAClipRequestBeforeMciIsCalled) {
     EXPECT_EXIT(
         {
           sim::During(Api::SendMciCommand, sim::kAnyMessage, [] { _exit(77); });
-          qvp::player.stringService[qvp::kFindFirstNonSpace] = nullptr;
+          service_double::SetSlot(strsvc::kFindFirstNonSpace, nullptr);
           Request(code, "clip.avi");
         },
         ::testing::ExitedWithCode(198), "run-time error 198");

@@ -1,5 +1,6 @@
-// "MCI ", "MCIR" and "MCIE": the command string built from the block text,
-// the texts kept from MCI's answer, and what the caller reads back.
+// "MCI ", "MCIR" and "MCIE": the command string that reaches MCI from the
+// block text, the texts kept from MCI's answer, and what the caller reads
+// back.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,34 +13,16 @@
 namespace {
 
 using namespace std::string_literals;
-using qvp::kCharPos;
-using qvp::kEndPos;
-using qvp::kOutcome;
-using qvp::kStartPos;
-using service_double::Number;
+using namespace numbers;
+using calls::ErrorText;
+using strsvc::kCharPos;
+using strsvc::kEndPos;
+using strsvc::kOutcome;
+using strsvc::kStartPos;
+using strsvc::NumberAt;
 using sim::Api;
 
-constexpr MCIERROR kUnrecognizedCommand = 261;
-constexpr MCIERROR kInvalidDeviceName = 263;
-constexpr MCIERROR kMissingCommandString = 267;
-
-// `text` and spaces to `size` bytes.
-std::string Padded(const std::string& text, std::size_t size = QVP_TEXT_SIZE) {
-  std::string field = text;
-  field.resize(size, ' ');
-  return field;
-}
-
-std::string Spaces(std::size_t size = QVP_TEXT_SIZE) { return std::string(size, ' '); }
-
 bool HoldsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
-
-// The text the simulated MCI gives for an error it knows.
-std::string ErrorText(MCIERROR error) {
-  char text[256];
-  sim::ErrorTextOf(error, text, sizeof text);
-  return text;
-}
 
 // MCI answers every command string by writing exactly `written` into the
 // return buffer and returning `error`.
@@ -59,12 +42,12 @@ class CommandStringTest : public ModuleTest {
     service_double::ClearCalls();
   }
 
-  // workName up to and with its NUL: the command string MCI gets.
-  std::string CommandInWorkName() const {
-    return Field(qvp::player.workName, qvp::player.workNameLength + 1u);
+  // The command string the last request sent.
+  static std::string Sent() {
+    EXPECT_EQ(sim::Count(Api::SendMciString), 1u);
+    const sim::Call* call = sim::Last(Api::SendMciString);
+    return call == nullptr ? std::string() : std::string(call->text);
   }
-  std::string KeptReturnText() const { return Field(qvp::player.mciReturnText, 256); }
-  std::string KeptErrorText() const { return Field(qvp::player.mciErrorText, 256); }
 };
 
 // --- The command string ----------------------------------------------------
@@ -94,39 +77,44 @@ TEST_F(CommandStringTest, SendsTheTextWithoutItsTrailingSpaces) {
     Call(block);
     EXPECT_EQ(block.code(), "MCI ");
     EXPECT_EQ(block.status(), 0u);
-    ASSERT_EQ(sim::Count(Api::SendMciString), 1u);
-    EXPECT_EQ(std::string(sim::Last(Api::SendMciString)->text), c.sent);
-    EXPECT_EQ(CommandInWorkName(), c.sent + '\0');
-    EXPECT_EQ(qvp::player.workNameLength, c.sent.size());
+    EXPECT_EQ(Sent(), c.sent);
   }
 }
 
 TEST_F(CommandStringTest, FindsTheEndOnTheBlockText) {
-  for (std::size_t i = 0; i < qvp::kStringRequestSize; ++i) {
-    qvp::player.stringRequest[i] = static_cast<std::uint8_t>(0xB0 + i);
-  }
-  std::uint8_t pattern[qvp::kStringRequestSize];
-  std::memcpy(pattern, qvp::player.stringRequest, sizeof pattern);
-  std::string seen;
-  service_double::SetAnswer(qvp::kFindLastNonSpace, [&seen](std::uint8_t* request, const char* text) {
-    seen.assign(text, QVP_TEXT_SIZE);
-    return qvp::strmgr::FindLastNonSpace(request, text);
+  // What the service leaves in the fields the module does not set stays there.
+  std::uint8_t pattern[strsvc::kRequestSize];
+  for (std::size_t i = 0; i < sizeof pattern; ++i) pattern[i] = static_cast<std::uint8_t>(0xB0 + i);
+  service_double::SetAnswer(strsvc::kFindLastNonSpace, [&pattern](std::uint8_t* request,
+                                                                  const char* text) {
+    const std::uint32_t result = BuiltInOperations()[strsvc::kFindLastNonSpace](request, text);
+    std::memcpy(request + kCharPos, pattern + kCharPos, 4);
+    request[strsvc::kReserved] = pattern[strsvc::kReserved];
+    return result;
   });
+  Request("MCI ", "status y");
+  std::string seen;
+  service_double::SetAnswer(strsvc::kFindLastNonSpace, [&seen](std::uint8_t* request,
+                                                               const char* text) {
+    seen.assign(text, QVP_TEXT_SIZE);
+    return BuiltInOperations()[strsvc::kFindLastNonSpace](request, text);
+  });
+  service_double::ClearCalls();
 
   Block block("MCI ", "  status x");
   Call(block);
 
   ASSERT_EQ(service_double::CallCount(), 1u);
   const service_double::OperationCall& call = service_double::CallAt(0);
-  EXPECT_EQ(call.slot, qvp::kFindLastNonSpace);
+  EXPECT_EQ(call.slot, strsvc::kFindLastNonSpace);
   EXPECT_EQ(call.text, reinterpret_cast<const char*>(block.bytes + QVP_TEXT_OFFSET));
-  EXPECT_EQ(seen, Padded("  status x")) << "the block text";
-  EXPECT_EQ(Number(call.before, kStartPos), 1u);
-  EXPECT_EQ(Number(call.before, kEndPos), 256u);
+  EXPECT_EQ(seen, SpacePadded("  status x")) << "the block text";
+  EXPECT_EQ(NumberAt(call.before, kStartPos), 1u);
+  EXPECT_EQ(NumberAt(call.before, kEndPos), 256u);
   EXPECT_EQ(call.before[kOutcome], 0);
-  EXPECT_EQ(call.before[qvp::kMode], 0);
-  EXPECT_EQ(Number(call.before, kCharPos), Number(pattern, kCharPos)) << "charPos is kept";
-  EXPECT_EQ(call.before[12], pattern[12]) << "reserved byte";
+  EXPECT_EQ(call.before[strsvc::kMode], 0);
+  EXPECT_EQ(NumberAt(call.before, kCharPos), NumberAt(pattern, kCharPos)) << "charPos is kept";
+  EXPECT_EQ(call.before[strsvc::kReserved], pattern[strsvc::kReserved]) << "reserved byte";
 }
 
 TEST_F(CommandStringTest, TheLengthComesFromTheLastFindCutToTheText) {
@@ -146,39 +134,38 @@ TEST_F(CommandStringTest, TheLengthComesFromTheLastFindCutToTheText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    service_double::SetAnswer(qvp::kFindLastNonSpace, [&c](std::uint8_t* request, const char*) {
-      qvp::SetRequestNumber(request, kEndPos, c.endPos);
+    service_double::SetAnswer(strsvc::kFindLastNonSpace, [&c](std::uint8_t* request, const char*) {
+      strsvc::SetNumberAt(request, kEndPos, c.endPos);
       request[kOutcome] = c.outcome;
       return 0u;
     });
     sim::ClearCalls();
     Request("MCI ", c.text);
-    const std::string sent = Padded(c.text).substr(0, c.length);
-    EXPECT_EQ(qvp::player.workNameLength, c.length);
-    EXPECT_EQ(CommandInWorkName(), sent + '\0');
-    ASSERT_EQ(sim::Count(Api::SendMciString), 1u);
-    EXPECT_EQ(std::string(sim::Last(Api::SendMciString)->text), sent);
+    EXPECT_EQ(Sent(), SpacePadded(c.text).substr(0, c.length));
   }
 }
 
+// MCI gets a return buffer of 256 blanked characters, which is the kept
+// return text, and the error text is blanked before it is asked: an error
+// without a text of its own then leaves only spaces.
 TEST_F(CommandStringTest, MciGetsBothKeptTextsBlankedAndTheReturnBuffer) {
-  Answer("1234\0"s, kInvalidDeviceName);
+  Answer(std::string(256, 'Q'), kInvalidDeviceName);
   Request("MCI ", "status nothing length");
-  ASSERT_NE(KeptErrorText(), Spaces()) << "an error text is kept";
-  std::memset(qvp::player.mciReturnText, 'Q', 256);
+  ASSERT_NE(ErrorTextHandedBack(), Spaces()) << "an error text is kept";
+  ASSERT_EQ(ReturnTextHandedBack(), std::string(256, 'Q')) << "and a return text";
 
   bool called = false;
   sim::SetStringHandler([&](const char*, char* buffer, UINT size, HWND) {
     called = true;
-    EXPECT_EQ(buffer, qvp::player.mciReturnText);
     EXPECT_EQ(size, 256u);
     EXPECT_EQ(Field(buffer, 256), Spaces()) << "the return buffer";
-    EXPECT_EQ(KeptErrorText(), Spaces()) << "the error text";
-    buffer[0] = '\0';
-    return MCIERROR{0};
+    std::memcpy(buffer, "abc\0", 4);
+    return kNoTextError;
   });
   Request("MCI ", "status QVwaveaudio length");
   EXPECT_TRUE(called);
+  EXPECT_EQ(ErrorTextHandedBack(), Spaces()) << "the error text";
+  EXPECT_EQ(ReturnTextHandedBack(), SpacePadded("abc")) << "what MCI wrote is the kept text";
 }
 
 // --- An accepted command and "MCIR" ----------------------------------------
@@ -188,13 +175,11 @@ TEST_F(CommandStringTest, AnAcceptedCommandKeepsItsReturnTextForMcir) {
 
   const Block sent = Request("MCI ", "status QVanimation length");
   EXPECT_EQ(sent.status(), 0u);
-  EXPECT_EQ(qvp::player.lastMciError, 0u);
-  EXPECT_EQ(KeptReturnText(), Padded("1234 frames"));
-  EXPECT_EQ(KeptErrorText(), Spaces());
+  EXPECT_EQ(sim::Count(Api::GetMciErrorText), 0u) << "no error to report";
 
   const Block returned = Request("mcir");
   EXPECT_EQ(returned.status(), 0u);
-  EXPECT_EQ(returned.text(), Padded("1234 frames"));
+  EXPECT_EQ(returned.text(), SpacePadded("1234 frames"));
   EXPECT_EQ(returned.value(), 1234u);
 
   const Block error = Request("MCIE");
@@ -217,7 +202,7 @@ class NestedRefitTest : public CommandStringTest {
   // and then writing `written` into the return buffer.
   void AnswerAfterARefit(const std::string& written, bool refitFails) {
     sim::SetStringHandler([this, written, refitFails](const char*, char* buffer, UINT size, HWND) {
-      if (refitFails) sim::FailNext(Api::SendMciCommand, 0x0842, kInvalidDeviceName);
+      if (refitFails) sim::FailNext(Api::SendMciCommand, kMciPut, kInvalidDeviceName);
       sim::ResizeWindow(window_, 200, 100);
       std::memcpy(buffer, written.data(), std::min<std::size_t>(written.size(), size));
       return MCIERROR{0};
@@ -231,7 +216,6 @@ TEST_F(NestedRefitTest, AnAcceptedCommandClearsAnErrorTextReportedDuringTheSend)
   AnswerAfterARefit("\0"s, true);
   Request("MCI ", "status QVanimation mode");
   ASSERT_EQ(sim::Count(Api::GetMciErrorText), 1u) << "the refit reported its error";
-  EXPECT_EQ(KeptErrorText(), Spaces());
   EXPECT_EQ(Request("MCIE").text(), Spaces());
 }
 
@@ -244,7 +228,6 @@ TEST_F(NestedRefitTest, AnAnswerWrittenAfterTheRefitIsBlankedByTheNextRequest) {
   ASSERT_EQ(Request("MCIR").value(), 42u);
 
   ASSERT_EQ(Request("AWAV", "chime.wav").status(), 0u);
-  EXPECT_EQ(KeptReturnText(), Spaces());
   const Block block = Request("MCIR");
   EXPECT_EQ(block.text(), Spaces());
   EXPECT_EQ(block.value(), 0u);
@@ -270,7 +253,7 @@ TEST_F(CommandStringTest, EverythingMciWroteIsBlankedByTheNextRequest) {
     SCOPED_TRACE(c.name);
     Answer(written, c.error);
     Request("MCI ", "status x");
-    ASSERT_NE(KeptReturnText(), Spaces());
+    ASSERT_NE(ReturnTextHandedBack(), Spaces());
     std::string seen;
     sim::SetStringHandler([&seen](const char*, char* buffer, UINT size, HWND) {
       seen.assign(buffer, size);
@@ -289,18 +272,17 @@ TEST_F(CommandStringTest, EverythingMciWroteIsBlankedByTheNextRequest) {
 struct ReturnCase {
   const char* name;
   std::string written;  // what MCI writes into the return buffer
-  std::string kept;     // mciReturnText afterwards
   std::string handed;   // the block text after "MCIR"
 };
 
 const ReturnCase kReturnCases[] = {
-    {"empty", "\0"s, Spaces(), Spaces()},
+    {"empty", "\0"s, Spaces()},
     {"255 characters: the NUL at 256 becomes a space", std::string(255, 'r') + '\0',
-     std::string(255, 'r') + ' ', std::string(255, 'r') + ' '},
+     std::string(255, 'r') + ' '},
     {"no NUL in 1 to 255: position 256 becomes a space", std::string(255, 'r') + 'y',
-     std::string(255, 'r') + ' ', std::string(255, 'r') + ' '},
-    {"only the first NUL becomes a space", "ab\0cd\0"s, Padded("ab cd\0"s), Padded("ab cd")},
-    {"a NUL first", "\0abc\0"s, Padded(" abc\0"s), Padded(" abc")},
+     std::string(255, 'r') + ' '},
+    {"only the first NUL becomes a space", "ab\0cd\0ef"s, SpacePadded("ab cd")},
+    {"a NUL first", "\0abc\0d"s, SpacePadded(" abc")},
 };
 
 TEST_F(CommandStringTest, TheReturnTextHasItsFirstNulTurnedIntoASpace) {
@@ -308,7 +290,6 @@ TEST_F(CommandStringTest, TheReturnTextHasItsFirstNulTurnedIntoASpace) {
     SCOPED_TRACE(c.name);
     Answer(c.written);
     Request("MCI ", "status x");
-    EXPECT_EQ(KeptReturnText(), c.kept);
     const Block block = Request("MCIR");
     EXPECT_EQ(block.text(), c.handed);
     EXPECT_FALSE(HoldsNul(block.text()));
@@ -349,14 +330,16 @@ TEST_F(CommandStringTest, McirReadsTheLeadingNumberIntoTheValue) {
     Block block("MCIR", "", 0xDEADBEEF);
     Call(block);
     EXPECT_EQ(block.value(), c.value);
-    EXPECT_EQ(block.text(), Padded(c.text));
+    EXPECT_EQ(block.text(), SpacePadded(c.text));
   }
 }
 
+// A rejected command keeps the return text as MCI left it, up to its last
+// byte: a number in all 256 positions.
 TEST_F(CommandStringTest, TheNumberMayRunToTheLastPosition) {
   struct Case {
     const char* name;
-    std::string kept;  // all 256 bytes of mciReturnText
+    std::string kept;  // all 256 bytes MCI leaves
     std::uint32_t value;
   };
   const Case cases[] = {
@@ -365,7 +348,8 @@ TEST_F(CommandStringTest, TheNumberMayRunToTheLastPosition) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::memcpy(qvp::player.mciReturnText, c.kept.data(), 256);
+    Answer(c.kept, kInvalidDeviceName);
+    Request("MCI ", "status x");
     const Block block = Request("MCIR");
     EXPECT_EQ(block.value(), c.value);
     EXPECT_EQ(block.text(), c.kept);
@@ -373,54 +357,48 @@ TEST_F(CommandStringTest, TheNumberMayRunToTheLastPosition) {
 }
 
 TEST_F(CommandStringTest, McirAndMcieBlankTheHandedTextFromItsFirstNul) {
-  struct Case {
-    const char* name;
-    char* kept;  // the kept text the request hands back
-    const char* code;
-  };
-  const Case cases[] = {
-      {"MCIR", qvp::player.mciReturnText, "MCIR"},
-      {"MCIE", qvp::player.mciErrorText, "MCIE"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string kept = Padded("12 a\0b\0c"s);
-    std::memcpy(c.kept, kept.data(), 256);
-    const Block block = Request(c.code);
-    EXPECT_EQ(block.text(), Padded("12 a"));
-    EXPECT_EQ(Field(c.kept, 256), kept) << "the kept text itself stays";
-  }
+  const std::string kept = SpacePadded("12 a\0b\0c"s);
+
+  // MCIR: a rejected command keeps what MCI wrote, NULs and all.
+  Answer(kept, kInvalidDeviceName);
+  Request("MCI ", "status x");
+  EXPECT_EQ(Request("MCIR").text(), SpacePadded("12 a"));
+  EXPECT_EQ(Request("MCIR").text(), SpacePadded("12 a")) << "the kept text itself stays";
+
+  // MCIE: no error text MCI gives holds a NUL once kept (its one NUL becomes
+  // a space), so the kept text itself is the subject here, written directly.
+  std::memcpy(qvp::player.mciErrorText, kept.data(), 256);
+  EXPECT_EQ(Request("MCIE").text(), SpacePadded("12 a"));
+  EXPECT_EQ(Field(qvp::player.mciErrorText, 256), kept) << "the kept text itself stays";
 }
 
 // --- A rejected command and "MCIE" -----------------------------------------
 
 TEST_F(CommandStringTest, ARejectedCommandKeepsMcisErrorTextAndStatusStaysZero) {
-  Answer("12\0"s, kInvalidDeviceName);
+  Answer("12\0xy"s, kInvalidDeviceName);
 
   Block sent("MCI ", "status nothing length", 0x00A50104);
-  const int returned = Call(sent);
+  Call(sent);
 
   EXPECT_EQ(sent.status(), 0u);
-  EXPECT_EQ(returned, 1) << "the error-text call's result";
-  EXPECT_EQ(qvp::player.lastMciError, kInvalidDeviceName);
   ASSERT_EQ(sim::Count(Api::GetMciErrorText), 1u);
   EXPECT_EQ(sim::Last(Api::GetMciErrorText)->error, kInvalidDeviceName);
-  EXPECT_EQ(KeptErrorText(), Padded(ErrorText(kInvalidDeviceName)));
-  EXPECT_EQ(KeptReturnText(), Padded("12\0"s)) << "kept as MCI left it";
 
+  sim::ClearCalls();
   const Block error = Request("mcie");
   EXPECT_EQ(error.status(), 0u);
-  EXPECT_EQ(error.text(), Padded(ErrorText(kInvalidDeviceName)));
+  EXPECT_EQ(error.text(), SpacePadded(ErrorText(kInvalidDeviceName)));
   EXPECT_FALSE(HoldsNul(error.text()));
 
   const Block returnText = Request("MCIR");
-  EXPECT_EQ(returnText.text(), Padded("12"));
+  EXPECT_EQ(returnText.text(), SpacePadded("12")) << "kept as MCI left it, its NUL too";
   EXPECT_EQ(returnText.value(), 12u);
-  EXPECT_EQ(qvp::player.lastMciError, kInvalidDeviceName) << "MCIR and MCIE leave it";
+  EXPECT_EQ(calls::Trace(), "upper upper") << "MCIR and MCIE only read what is kept";
 
   Answer("\0"s);
+  sim::ClearCalls();
   Request("MCI ", "status QVwaveaudio mode");
-  EXPECT_EQ(qvp::player.lastMciError, 0u);
+  EXPECT_EQ(sim::Count(Api::GetMciErrorText), 0u);
   EXPECT_EQ(Request("MCIE").text(), Spaces()) << "an accepted command clears the error text";
 }
 
@@ -431,19 +409,18 @@ TEST_F(CommandStringTest, AnErrorWithoutTextLeavesTheErrorTextBlank) {
     bool lookupFails;
   };
   const Case cases[] = {
-      {"a number MCI does not know", 600, false},
+      {"a number MCI does not know", kNoTextError, false},
       {"the text lookup fails", kUnrecognizedCommand, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    LeaveBothKeptTexts();
     Answer("\0"s, c.error);
     if (c.lookupFails) sim::FailNext(Api::GetMciErrorText, sim::kAnyMessage, 0);
     Block sent("MCI ", "bogus");
-    const int returned = Call(sent);
+    Call(sent);
     EXPECT_EQ(sent.status(), 0u);
-    EXPECT_EQ(returned, 0) << "the error-text call's result";
-    EXPECT_EQ(qvp::player.lastMciError, c.error);
-    EXPECT_EQ(KeptErrorText(), Spaces());
+    EXPECT_EQ(calls::Made(Api::GetMciErrorText).error, c.error);
     EXPECT_EQ(Request("MCIE").text(), Spaces());
   }
 }
@@ -457,10 +434,8 @@ TEST_F(CommandStringTest, AnAllSpaceTextSendsAnEmptyCommandAndReportsMcisError) 
   const Block sent = Request("MCI ", "");
 
   EXPECT_EQ(sent.status(), 0u);
-  ASSERT_EQ(sim::Count(Api::SendMciString), 1u);
-  EXPECT_STREQ(sim::Last(Api::SendMciString)->text, "");
-  EXPECT_EQ(qvp::player.workNameLength, 0u);
-  EXPECT_EQ(Request("MCIE").text(), Padded(ErrorText(kMissingCommandString)));
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(Request("MCIE").text(), SpacePadded(ErrorText(kMissingCommandString)));
 }
 
 TEST_F(CommandStringTest, McieNeverChangesTheValue) {
@@ -474,38 +449,9 @@ TEST_F(CommandStringTest, McieNeverChangesTheValue) {
   }
 }
 
-// --- The return code -------------------------------------------------------
-
-TEST_F(CommandStringTest, TheReturnCodeAfterEachKindOfRequest) {
-  struct Case {
-    const char* name;
-    MCIERROR error;  // MCI's answer to the command
-    const char* code;
-    const char* text;
-    std::uint32_t returnCode;
-  };
-  const Case cases[] = {
-      {"accepted: the last find's result", 0, "MCI ", "status x", 8},
-      {"accepted, leading spaces: the last find's result", 0, "MCI ", "  status x", 10},
-      {"rejected: the error-text call's result", kInvalidDeviceName, "MCI ", "status x", 1},
-      {"rejected with a number MCI does not know", 600, "MCI ", "status x", 0},
-      {"MCIR: the uppercase result", 0, "mcir", "", 4},
-      {"MCIE: the uppercase result", 0, "McIe", "", 2},
-      {"MCIR in upper case", 0, "MCIR", "", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Answer("9\0"s, c.error);
-    Block block(c.code, c.text);
-    EXPECT_EQ(static_cast<std::uint32_t>(Call(block)), c.returnCode);
-    EXPECT_EQ(qvp::ReturnCode(), c.returnCode);
-  }
-}
-
 // --- Other requests in between ---------------------------------------------
 
 TEST_F(CommandStringTest, AClipRequestBlanksTheKeptTexts) {
-  constexpr MCIERROR kFileNotFound = 275;
   struct Case {
     const char* name;
     const char* code;
@@ -525,13 +471,14 @@ TEST_F(CommandStringTest, AClipRequestBlanksTheKeptTexts) {
     Request("MCI ", "status x");  // leaves an error text
     Answer("1234\0"s);
     Request("MCI ", "status x");  // and a return text
-    if (c.openFails) sim::FailNext(Api::SendMciCommand, 0x0803, kFileNotFound);
+    if (c.openFails) sim::FailNext(Api::SendMciCommand, kMciOpen, kFileNotFound);
     ASSERT_EQ(Request(c.code, c.text).status(), c.status);
 
     const Block block = Request("MCIR");
     EXPECT_EQ(block.text(), Spaces());
     EXPECT_EQ(block.value(), 0u);
-    EXPECT_EQ(Request("MCIE").text(), c.openFails ? Padded(ErrorText(kFileNotFound)) : Spaces());
+    EXPECT_EQ(Request("MCIE").text(),
+              c.openFails ? SpacePadded(ErrorText(kFileNotFound)) : Spaces());
   }
 }
 
@@ -561,7 +508,7 @@ TEST_F(CommandStringDeathTest, ANullSlotRaisesRunTimeError198BeforeAnythingIsSen
   EXPECT_EXIT(
       {
         sim::SetStringHandler([](const char*, char*, UINT, HWND) -> MCIERROR { _exit(77); });
-        qvp::player.stringService[qvp::kFindLastNonSpace] = nullptr;
+        service_double::SetSlot(strsvc::kFindLastNonSpace, nullptr);
         Request("MCI ", "status QVwaveaudio length");
       },
       ::testing::ExitedWithCode(198), "run-time error 198");
@@ -570,8 +517,7 @@ TEST_F(CommandStringDeathTest, ANullSlotRaisesRunTimeError198BeforeAnythingIsSen
 TEST_F(CommandStringDeathTest, AStringServiceThatFillsNoSlotFailsOnlyWhenUsed) {
   EXPECT_EXIT(
       {
-        sim::Reset();
-        qvp::player = qvp::PlayerState{};
+        FreshMachine();
         sim::SetStringService(BindNothing);
         sim::SetStringHandler([](const char*, char*, UINT, HWND) -> MCIERROR { _exit(77); });
         if (Request("RESZ").status() != 0) _exit(76);  // the set-up does not look at the slots

@@ -4,10 +4,11 @@
 
 namespace {
 
-constexpr UINT kWmDestroy = 0x0002;
-constexpr UINT kWmPaint = 0x000F;
-constexpr UINT kWmUser = 0x0400;
-constexpr UINT kMciUpdate = 0x0854;
+using namespace numbers;
+using observed::ReachesOwnProcedure;
+using observed::RunsModulesProcedure;
+using observed::Serves;
+using observed::VideoClip;
 
 using FuzzRegression = ModuleTest;
 
@@ -17,14 +18,13 @@ using FuzzRegression = ModuleTest;
 TEST_F(FuzzRegression, WindowNamedByItsSixteenBitNumberKeepsItsProcedure) {
   CompleteSetUp();
   const HWND window = sim::CreateWindow(64, 48);
-  const HWND sixteenBits = qvp::WindowFromNumber(Number(window) & 0xFFFFu);
-  ASSERT_EQ(Request("AAVI", "red.avi", sixteenBits).status(), 0u);
+  ASSERT_EQ(Request("AAVI", "red.avi", Low16(window)).status(), 0u);
 
   EXPECT_EQ(sim::SendMessage(window, kWmUser + 1), sim::HostResult(kWmUser + 1))
       << "the window's own procedure no longer gets its messages";
   sim::DestroyWindow(window);
-  EXPECT_EQ(sim::FindAlias("QVanimation"), nullptr) << "the clip outlived its window";
-  EXPECT_EQ(qvp::player.subclassedWindow, nullptr);
+  EXPECT_EQ(VideoClip(), nullptr) << "the clip outlived its window";
+  EXPECT_FALSE(Serves(window)) << "the dead window is served";
 }
 
 // crashes/refused-restore. Another clip for the subclassed window: giving
@@ -38,8 +38,11 @@ TEST_F(FuzzRegression, RefusedRestoreNeverMakesTheProcedurePassToItself) {
   sim::FailNext(sim::Api::SetWindowProc, sim::kAnyMessage, 0);
   ASSERT_EQ(Request("AAVI", "blue.avi", window).status(), 0u);
 
-  ASSERT_NE(qvp::player.previousWndProc, &QVP_wndProc)
-      << "a message to the window would recurse until the stack overflows";
+  WNDPROC passedTo = nullptr;
+  if (Serves(window, &passedTo)) {
+    ASSERT_NE(passedTo, &QVP_wndProc)
+        << "a message to the window would recurse until the stack overflows";
+  }
   sim::SendMessage(window, kWmUser + 1);
   EXPECT_EQ(sim::NullProcedureCalls(), 0);
 }
@@ -63,8 +66,7 @@ TEST_F(FuzzRegression, SubclassEndedDuringRepaintStillPassesThePaintOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sim::Reset();
-    qvp::player = qvp::PlayerState{};
+    FreshMachine();
     CompleteSetUp();
     const HWND window = sim::CreateWindow(64, 48);
     const HWND other = sim::CreateWindow(32, 24, OtherWindowProc);
@@ -95,14 +97,14 @@ TEST_F(FuzzRegression, RequestFromTheHostsProcedureLeavesOneWindowSubclassed) {
   const HWND window = sim::CreateWindow(64, 48);
   const HWND other = sim::CreateWindow(32, 24);
   ASSERT_EQ(Request("AAVI", "red.avi", window).status(), 0u);
-  sim::During(sim::Api::SendMciCommand, 0x0806 /* MCI_PLAY */,
+  sim::During(sim::Api::SendMciCommand, kMciPlay,
               [window] { sim::SendMessage(window, kWmUser + 1); });
   sim::During(sim::Api::HostWindowProc, kWmUser + 1, [this, other] { Request("MCIR", "", other); });
   ASSERT_EQ(Request("AAVI", "red.avi", window).status(), 0u);
 
   for (const HWND w : {window, other}) {
-    if (sim::WindowProc(w) == &QVP_wndProc) {
-      EXPECT_EQ(qvp::player.subclassedWindow, w) << "a window runs QVP_wndProc unserved";
+    if (RunsModulesProcedure(w)) {
+      EXPECT_TRUE(Serves(w)) << "a window runs QVP_wndProc unserved";
     }
     EXPECT_EQ(sim::SendMessage(w, kWmUser + 2), sim::HostResult(kWmUser + 2))
         << "a window's own procedure no longer gets its messages";
@@ -111,12 +113,12 @@ TEST_F(FuzzRegression, RequestFromTheHostsProcedureLeavesOneWindowSubclassed) {
 }
 
 // A request made from the host's procedure while the module's own request
-// waits in MCI shares the module's records with it; afterwards the device
-// open under each alias must be the one the module records. Two ways it
-// went wrong: the nested request's open record taken for the outer open's
-// (crashes/nested-request-during-open), and the outer request forgetting,
-// after its close returned, the device the nested one had opened meanwhile
-// (crashes/nested-request-during-close).
+// waits in MCI shares the module's records with it; afterwards the module
+// must still know every device open under its aliases, and close it when
+// asked to. Two ways it went wrong: the nested request's open record taken
+// for the outer open's (crashes/nested-request-during-open), and the outer
+// request forgetting, after its close returned, the device the nested one
+// had opened meanwhile (crashes/nested-request-during-close).
 TEST_F(FuzzRegression, RequestFromTheHostsProcedureLeavesNoDeviceUnrecorded) {
   struct Case {
     const char* name;
@@ -128,15 +130,14 @@ TEST_F(FuzzRegression, RequestFromTheHostsProcedureLeavesNoDeviceUnrecorded) {
     const char* nestedClip;
   };
   const Case cases[] = {
-      {"a wave request inside the video's open", nullptr, 0x0803, "AAVI", "red.avi", "AWAV",
+      {"a wave request inside the video's open", nullptr, kMciOpen, "AAVI", "red.avi", "AWAV",
        "tone_a.wav"},
-      {"a wave request inside the close of the wave it replaces", "tone_a.wav", 0x0804, "AWAV",
+      {"a wave request inside the close of the wave it replaces", "tone_a.wav", kMciClose, "AWAV",
        "tone_b.wav", "AWAV", "tone_c.wav"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    sim::Reset();
-    qvp::player = qvp::PlayerState{};
+    FreshMachine();
     sim::SetDeviceIdReuse(true);
     CompleteSetUp();
     const HWND window = sim::CreateWindow(64, 48);
@@ -149,13 +150,7 @@ TEST_F(FuzzRegression, RequestFromTheHostsProcedureLeavesNoDeviceUnrecorded) {
                 [this, &c] { Request(c.nestedCode, c.nestedClip); });
     Request(c.outerCode, c.outerClip);
 
-    for (const auto& [alias, recorded] :
-         {std::pair<const char*, MCIDEVICEID>{"QVanimation", qvp::player.videoDeviceId},
-          std::pair<const char*, MCIDEVICEID>{"QVwaveaudio", qvp::player.waveDeviceId}}) {
-      const sim::Device* open = sim::FindAlias(alias);
-      EXPECT_TRUE(open == nullptr || open->id == recorded)
-          << alias << ": device " << open->id << " is open, the module records " << recorded;
-    }
+    ExpectTheModuleLetsGoOfItsClips();
   }
 }
 
@@ -172,10 +167,9 @@ TEST_F(FuzzRegression, RequestFromTheDestroyHandlerLeavesNothingInTheDeadWindow)
   sim::DestroyWindow(window);
 
   EXPECT_EQ(status, 0u);
-  EXPECT_EQ(sim::FindAlias("QVanimation"), nullptr) << "the clip outlived its window";
-  EXPECT_EQ(qvp::player.videoDeviceId, 0u);
-  EXPECT_EQ(qvp::player.subclassedWindow, nullptr) << "a dead window is still subclassed";
-  EXPECT_EQ(qvp::player.previousWndProc, nullptr);
+  EXPECT_EQ(VideoClip(), nullptr) << "the clip outlived its window";
+  EXPECT_FALSE(Serves(window)) << "a dead window is still subclassed";
+  ExpectTheModuleLetsGoOfItsClips();
 }
 
 // crashes/low16-name-taken-by-the-open. A host names its window by the low
@@ -188,14 +182,15 @@ TEST_F(FuzzRegression, ALow16BitNameTheOpenGivesToItsOwnWindowIsNotSubclassed) {
   sim::SetWindowHandleReuse(true);
   const HWND gone = sim::CreateWindow(64, 48);
   sim::DestroyWindow(gone);
-  const HWND named = qvp::WindowFromNumber(Number(gone) & 0xFFFFu);
+  const HWND named = Low16(gone);
 
   EXPECT_EQ(Request("AAVI", "red.avi", named).status(), 5u) << "as for a window that is gone";
   const sim::Device* device = sim::FindDevice(1);
   ASSERT_NE(device, nullptr);
-  EXPECT_EQ(Number(device->popUp) & 0xFFFFu, Number(named)) << "the case needs the bits taken";
-  EXPECT_EQ(qvp::player.subclassedWindow, nullptr);
-  EXPECT_EQ(sim::FindAlias("QVanimation"), nullptr) << "the clip is closed";
+  EXPECT_EQ(Low16(device->popUp), named) << "the case needs the bits taken";
+  EXPECT_FALSE(RunsModulesProcedure(device->popUp));
+  EXPECT_FALSE(Serves(named)) << "the driver's window is served";
+  EXPECT_EQ(VideoClip(), nullptr) << "the clip is closed";
   EXPECT_EQ(sim::UnloadedDriverCalls(), 0) << "a message reached the driver after the close";
 }
 

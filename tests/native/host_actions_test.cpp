@@ -14,7 +14,6 @@
 
 namespace {
 
-using calls::Lookups;
 using calls::Trace;
 using sim::Api;
 namespace n = numbers;

@@ -1,6 +1,8 @@
-// The host services the module supplies itself: the "str-mgr" string service
-// and the pieces of the console, uppercase, system query, module lookup and
-// fatal-error services that do not touch the system.
+// The host services the module supplies itself: the "str-mgr" string service,
+// through the table its module entry fills as the module finds it, and the
+// pieces of the console, uppercase, system query, module lookup and
+// fatal-error services of the Windows binding that do not touch the system
+// (the simulation answers those itself, so no request reaches them).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,19 +11,39 @@
 #include <string>
 
 #include "host/host_services.h"
-#include "host/str_mgr.h"
-#include "host/string_request.h"
+#include "module_fixture.h"
 
 namespace {
 
 using namespace std::string_literals;
-using qvp::kCharPos;
-using qvp::kEndPos;
-using qvp::kOutcome;
-using qvp::kStartPos;
-using qvp::kStringRequestSize;
-using qvp::RequestNumber;
-using qvp::SetRequestNumber;
+using strsvc::kCharPos;
+using strsvc::kEndPos;
+using strsvc::kOutcome;
+using strsvc::kStartPos;
+constexpr std::size_t kStringRequestSize = strsvc::kRequestSize;
+
+// The system types the set-up accepts, and the size of the block the query fills.
+constexpr std::uint8_t kWindows95Family = 5;
+constexpr std::uint8_t kWindowsNtFamily = 131;
+constexpr std::size_t kOsInfoSize = 14;
+
+std::uint32_t RequestNumber(const std::uint8_t* request, std::size_t field) {
+  return strsvc::NumberAt(request, field);
+}
+void SetRequestNumber(std::uint8_t* request, std::size_t field, std::uint32_t value) {
+  strsvc::SetNumberAt(request, field, value);
+}
+
+// The three operations of the built-in "str-mgr".
+std::uint32_t FindFirstNonSpace(std::uint8_t* request, const char* text) {
+  return BuiltInOperations()[strsvc::kFindFirstNonSpace](request, text);
+}
+std::uint32_t FindLastNonSpace(std::uint8_t* request, const char* text) {
+  return BuiltInOperations()[strsvc::kFindLastNonSpace](request, text);
+}
+std::uint32_t ClassifyCharAt(std::uint8_t* request, const char* text) {
+  return BuiltInOperations()[strsvc::kClassifyCharAt](request, text);
+}
 
 // A copy of `text` in a heap block of exactly its size, so that the sanitizer
 // catches a read outside it.
@@ -43,7 +65,9 @@ struct Request {
   std::uint8_t bytes[kStringRequestSize];
 
   Request(std::uint32_t start, std::uint32_t end, std::uint32_t charPos = 0x0A0B0C0D) {
-    for (std::size_t i = 0; i < kStringRequestSize; ++i) bytes[i] = static_cast<std::uint8_t>(0xC0 + i);
+    for (std::size_t i = 0; i < kStringRequestSize; ++i) {
+      bytes[i] = static_cast<std::uint8_t>(0xC0 + i);
+    }
     SetRequestNumber(bytes, kStartPos, start);
     SetRequestNumber(bytes, kCharPos, charPos);
     SetRequestNumber(bytes, kEndPos, end);
@@ -90,10 +114,11 @@ TEST(FindFirstNonSpace, SetsStartPosToTheFirstNonSpaceOrPastTheEnd) {
     const ExactText text(c.text);
     const Request before(c.start, c.end);
     Request request = before;
-    const std::uint32_t result = qvp::strmgr::FindFirstNonSpace(request.bytes, text.get());
+    const std::uint32_t result = FindFirstNonSpace(request.bytes, text.get());
     EXPECT_EQ(RequestNumber(request.bytes, kStartPos), c.found);
     EXPECT_EQ(result, c.found) << "the result is the position it set";
-    EXPECT_EQ(ChangedOutside(before, request, kStartPos, 4), "") << "bytes changed besides startPos";
+    EXPECT_EQ(ChangedOutside(before, request, kStartPos, 4), "")
+        << "bytes changed besides startPos";
   }
 }
 
@@ -128,7 +153,7 @@ TEST(FindLastNonSpace, SetsEndPosToTheLastNonSpaceOrBeforeTheStart) {
     Request before(c.start, c.end);
     before.bytes[kOutcome] = 7;  // whatever an earlier call left
     Request request = before;
-    const std::uint32_t result = qvp::strmgr::FindLastNonSpace(request.bytes, text.get());
+    const std::uint32_t result = FindLastNonSpace(request.bytes, text.get());
     EXPECT_EQ(RequestNumber(request.bytes, kEndPos), c.found);
     EXPECT_EQ(request.bytes[kOutcome], c.outcome);
     EXPECT_EQ(result, c.found) << "the result is the position it set";
@@ -146,7 +171,9 @@ TEST(Finds, AgreeWithAByteByByteScanWhereverTheWordStands) {
       for (std::uint32_t first = 0; first <= end + 1; ++first) {  // 0: spaces only
         for (std::uint32_t length : {1u, 3u, 9u}) {
           std::string line(end, ' ');
-          for (std::uint32_t p = first; p != 0 && p < first + length && p <= end; ++p) line[p - 1] = 'w';
+          for (std::uint32_t p = first; p != 0 && p < first + length && p <= end; ++p) {
+            line[p - 1] = 'w';
+          }
           const ExactText text(line);
           std::uint32_t wantFirst = start, wantLast = end;
           while (wantFirst <= end && line[wantFirst - 1] == ' ') ++wantFirst;
@@ -154,11 +181,11 @@ TEST(Finds, AgreeWithAByteByByteScanWhereverTheWordStands) {
           const bool none = wantFirst > end;
 
           Request request(start, end);
-          qvp::strmgr::FindFirstNonSpace(request.bytes, text.get());
+          FindFirstNonSpace(request.bytes, text.get());
           ASSERT_EQ(RequestNumber(request.bytes, kStartPos), none ? end + 1 : wantFirst)
               << "first find, range " << start << ".." << end << " in \"" << line << "\"";
           Request last(start, end);
-          qvp::strmgr::FindLastNonSpace(last.bytes, text.get());
+          FindLastNonSpace(last.bytes, text.get());
           ASSERT_EQ(RequestNumber(last.bytes, kEndPos), none ? start - 1 : wantLast)
               << "last find, range " << start << ".." << end << " in \"" << line << "\"";
           ASSERT_EQ(last.bytes[kOutcome], none ? 1 : 0);
@@ -194,7 +221,7 @@ TEST(ClassifyCharAt, ClassesEveryDoubleQuoteOneAndEverythingElseTwo) {
     Request before(1, 256, c.charPos);
     before.bytes[kOutcome] = 0;
     Request request = before;
-    const std::uint32_t result = qvp::strmgr::ClassifyCharAt(request.bytes, text.get());
+    const std::uint32_t result = ClassifyCharAt(request.bytes, text.get());
     EXPECT_EQ(request.bytes[kOutcome], c.kind);
     EXPECT_EQ(result, c.kind) << "the result is the class it set";
     EXPECT_EQ(ChangedOutside(before, request, kOutcome, 1), "") << "bytes changed besides outcome";
@@ -206,27 +233,29 @@ TEST(ClassifyCharAt, ClassesEveryDoubleQuoteOneAndEverythingElseTwo) {
 std::uint32_t Untouched(std::uint8_t*, const char*) { return 0; }
 
 TEST(StringServiceBinding, FillsTheThreeSlotsItServesAndLeavesTheOthers) {
-  qvp::StringOperation table[qvp::kStringServiceSlots];
-  for (qvp::StringOperation& slot : table) slot = Untouched;
+  strsvc::Operation table[strsvc::kSlots];
+  for (strsvc::Operation& slot : table) slot = Untouched;
 
-  EXPECT_EQ(qvp::strmgr::Bind(table), 0u);
+  ASSERT_NE(BuiltInStringService(), nullptr);
+  EXPECT_EQ(BuiltInStringService()(table), 0u);
 
-  for (int slot = 0; slot < qvp::kStringServiceSlots; ++slot) {
+  for (int slot = 0; slot < strsvc::kSlots; ++slot) {
     SCOPED_TRACE("slot " + std::to_string(slot));
     switch (slot) {
-      case qvp::kFindLastNonSpace:
-        EXPECT_EQ(table[slot], qvp::strmgr::FindLastNonSpace);
-        break;
-      case qvp::kFindFirstNonSpace:
-        EXPECT_EQ(table[slot], qvp::strmgr::FindFirstNonSpace);
-        break;
-      case qvp::kClassifyCharAt:
-        EXPECT_EQ(table[slot], qvp::strmgr::ClassifyCharAt);
+      case strsvc::kFindLastNonSpace:
+      case strsvc::kFindFirstNonSpace:
+      case strsvc::kClassifyCharAt:
+        EXPECT_NE(table[slot], Untouched);
+        EXPECT_NE(table[slot], nullptr);
+        EXPECT_EQ(table[slot], BuiltInOperations()[slot]) << "the same operations every time";
         break;
       default:
         EXPECT_EQ(table[slot], Untouched);
     }
   }
+  EXPECT_NE(table[strsvc::kFindLastNonSpace], table[strsvc::kFindFirstNonSpace]);
+  EXPECT_NE(table[strsvc::kFindLastNonSpace], table[strsvc::kClassifyCharAt]);
+  EXPECT_NE(table[strsvc::kFindFirstNonSpace], table[strsvc::kClassifyCharAt]);
 }
 
 // --- Uppercase in place ----------------------------------------------------
@@ -263,33 +292,33 @@ TEST(AsciiUppercase, ChangesOnlyLettersAToZWithinTheLength) {
 // --- Operating-system query ------------------------------------------------
 
 TEST(OperatingSystemType, WindowsFamiliesGiveTheTwoAcceptedTypes) {
-  EXPECT_EQ(qvp::host::OsTypeOfPlatform(1), qvp::host::kOsWindows95Family);
-  EXPECT_EQ(qvp::host::OsTypeOfPlatform(2), qvp::host::kOsWindowsNtFamily);
+  EXPECT_EQ(qvp::host::OsTypeOfPlatform(1), kWindows95Family);
+  EXPECT_EQ(qvp::host::OsTypeOfPlatform(2), kWindowsNtFamily);
   for (const std::uint32_t other : {0u, 3u, 4u}) {
     SCOPED_TRACE("platform id " + std::to_string(other));
     const std::uint8_t type = qvp::host::OsTypeOfPlatform(other);
-    EXPECT_NE(type, qvp::host::kOsWindows95Family);
-    EXPECT_NE(type, qvp::host::kOsWindowsNtFamily);
+    EXPECT_NE(type, kWindows95Family);
+    EXPECT_NE(type, kWindowsNtFamily);
   }
 }
 
 TEST(OperatingSystemInfo, FillsExactlyTheFourteenBytes) {
-  std::uint8_t bytes[qvp::host::kOsInfoSize + 2];
+  std::uint8_t bytes[kOsInfoSize + 2];
   std::memset(bytes, 0xEE, sizeof bytes);
   std::uint8_t* info = bytes + 1;
 
-  qvp::host::FillOsInfo(info, qvp::host::kOsWindowsNtFamily, 6, 1, 0x1DB1);
+  qvp::host::FillOsInfo(info, kWindowsNtFamily, 6, 1, 0x1DB1);
 
   EXPECT_EQ(bytes[0], 0xEE);
   EXPECT_EQ(bytes[sizeof bytes - 1], 0xEE);
   EXPECT_EQ(info[0], 0x00) << "size, big-endian";
   EXPECT_EQ(info[1], 14);
-  EXPECT_EQ(info[2], qvp::host::kOsWindowsNtFamily);
+  EXPECT_EQ(info[2], kWindowsNtFamily);
   EXPECT_EQ(info[3], 6);
   EXPECT_EQ(info[4], 1);
   EXPECT_EQ(info[5], 0x1D);
   EXPECT_EQ(info[6], 0xB1);
-  for (std::size_t i = 7; i < qvp::host::kOsInfoSize; ++i) EXPECT_EQ(info[i], 0) << "byte " << i;
+  for (std::size_t i = 7; i < kOsInfoSize; ++i) EXPECT_EQ(info[i], 0) << "byte " << i;
 }
 
 // --- Module lookup by name -------------------------------------------------
@@ -317,7 +346,7 @@ TEST(BuiltinModules, KnowStrMgrByItsSevenCharacters) {
     const ExactText name(c.bytes);
     const platform::HostModule module = qvp::host::FindBuiltinModule(name.get(), c.length);
     if (c.found) {
-      EXPECT_EQ(module, qvp::strmgr::Bind);
+      EXPECT_EQ(module, BuiltInStringService()) << "the str-mgr the module finds";
     } else {
       EXPECT_EQ(module, nullptr);
     }

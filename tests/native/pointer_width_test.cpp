@@ -3,22 +3,23 @@
 // 64-bit Windows, sign-extended, with the low-16-bit rule unchanged; and the
 // window procedure hands back the whole pointer-sized answer of the procedure
 // it passed the message to.
+#include "common/named_case.h"
 #include "video_support.h"
 
 namespace {
 
 using namespace video_test;
-using qvp::player;
 using sim::Api;
 
 static_assert(sizeof(void*) == 8, "the native build is 64-bit");
 
-HWND Handle(std::uint64_t bits) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(bits)); }
+HWND Handle(std::uint64_t bits) {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(bits));
+}
 
 // --- Window numbers ---------------------------------------------------------
 
-struct NumberCase {
-  const char* name;
+struct NumberCase : NamedCase {
   std::uint32_t window;     // the window's handle, as its 32 significant bits
   std::uint32_t named;      // the number the host puts in the block or the argument
   std::uint64_t handle;     // the handle the module must make of it
@@ -40,15 +41,14 @@ TEST_P(WindowNumbers, BecomeSignExtendedHandlesAndKeepTheLow16BitRule) {
     }
     ASSERT_EQ(block.status(), 0u);
 
-    EXPECT_EQ(player.targetWindow, Handle(c.handle));
-    EXPECT_EQ(MadeFirst(Api::SendMciCommand, kMciWindow).window, Handle(c.named & 0xFFFFu))
+    EXPECT_EQ(MadeFirst(Api::SendMciCommand, kMciWindow).window, Low16(Handle(c.named)))
         << "the video device gets the low 16 bits, zero above";
-    EXPECT_EQ(MadeFirst(Api::ReadClientRect).window, Handle(c.named & 0xFFFFu));
+    EXPECT_EQ(MadeFirst(Api::ReadClientRect).window, Low16(Handle(c.named)));
     if (!inArgument) {
       EXPECT_EQ(Made(Api::SetWindowProc).window, Handle(c.handle));
       EXPECT_EQ(sim::WindowProc(window), &QVP_wndProc);
     }
-    EXPECT_EQ(player.subclassedWindow, Handle(c.handle));
+    EXPECT_TRUE(Serves(Handle(c.handle))) << "the window as the module made it of the number";
 
     // Notifications of a command string go to the same handle.
     Block command("MCI ", "play QVanimation notify", 0);
@@ -58,38 +58,37 @@ TEST_P(WindowNumbers, BecomeSignExtendedHandlesAndKeepTheLow16BitRule) {
   }
 
   // Served as 64-bit Windows passes the window, and as the simulation does.
-  const int updates = DeviceOf(player.videoDeviceId).updates;
+  const int updates = DeviceOf(VideoId()).updates;
   EXPECT_EQ(QVP_wndProc(Handle(c.asWindows), kWmPaint, 0, 0), sim::HostResult(kWmPaint));
   sim::SendMessage(window, kWmPaint);
-  EXPECT_EQ(DeviceOf(player.videoDeviceId).updates, updates + 2) << "both paints redrew the video";
+  EXPECT_EQ(DeviceOf(VideoId()).updates, updates + 2) << "both paints redrew the video";
 
   sim::DestroyWindow(window);
-  EXPECT_EQ(player.videoDeviceId, 0u) << "the clip closes with its window";
-  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_EQ(VideoClip(), nullptr) << "the clip closes with its window";
+  EXPECT_FALSE(Serves(Handle(c.asWindows))) << "the dead window is served";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Numbers, WindowNumbers,
     ::testing::Values(
-        NumberCase{"TopSixteenBitsSet", 0xFFFF1234u, 0xFFFF1234u, 0xFFFFFFFFFFFF1234u,
+        NumberCase{{"TopSixteenBitsSet"}, 0xFFFF1234u, 0xFFFF1234u, 0xFFFFFFFFFFFF1234u,
                    0xFFFFFFFFFFFF1234u},
-        NumberCase{"TopBitSet", 0x80A51234u, 0x80A51234u, 0xFFFFFFFF80A51234u,
+        NumberCase{{"TopBitSet"}, 0x80A51234u, 0x80A51234u, 0xFFFFFFFF80A51234u,
                    0xFFFFFFFF80A51234u},
-        NumberCase{"TopBitClear", 0x7FA51234u, 0x7FA51234u, 0x000000007FA51234u,
+        NumberCase{{"TopBitClear"}, 0x7FA51234u, 0x7FA51234u, 0x000000007FA51234u,
                    0x000000007FA51234u},
         // A window named by its low 16 bits, the upper 16 bits 0 or 0xFFFF.
-        NumberCase{"Low16BitsOfATopBitWindow", 0xFFFF1234u, 0x00001234u, 0x0000000000001234u,
+        NumberCase{{"Low16BitsOfATopBitWindow"}, 0xFFFF1234u, 0x00001234u, 0x0000000000001234u,
                    0xFFFFFFFFFFFF1234u},
-        NumberCase{"Low16BitsWithUpperBitsSet", 0x00A51234u, 0xFFFF1234u, 0xFFFFFFFFFFFF1234u,
+        NumberCase{{"Low16BitsWithUpperBitsSet"}, 0x00A51234u, 0xFFFF1234u, 0xFFFFFFFFFFFF1234u,
                    0x0000000000A51234u}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName<NumberCase>);
 
 // --- The window procedure's answer ------------------------------------------
 
 // An answer that only 64 bits hold: cut to its low 32 bits, sign- or
 // zero-extended, it is another number.
 constexpr LRESULT kWideAnswer = static_cast<LRESULT>(0x00007FF6D2345678u);
-constexpr std::uint32_t kLow32 = 0xD2345678u;
 
 LRESULT AnswersWide(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   sim::HostWndProc(window, message, wParam, lParam);
@@ -98,15 +97,14 @@ LRESULT AnswersWide(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 enum class Serving { Video, Orphaned, NotSubclassed };
 
-struct AnswerCase {
-  const char* name;
+struct AnswerCase : NamedCase {
   Serving serving;
   UINT message;
 };
 
 class WideAnswers : public VideoFixture, public ::testing::WithParamInterface<AnswerCase> {};
 
-TEST_P(WideAnswers, GoBackWholeAndTheEntriesKeepTheLow32Bits) {
+TEST_P(WideAnswers, GoBackWhole) {
   const AnswerCase& c = GetParam();
   HWND window = sim::CreateWindow(320, 240, AnswersWide);
   switch (c.serving) {
@@ -126,20 +124,18 @@ TEST_P(WideAnswers, GoBackWholeAndTheEntriesKeepTheLow32Bits) {
   EXPECT_EQ(sim::Count(c.serving == Serving::NotSubclassed ? Api::DefaultWindowProc
                                                            : Api::CallWindowProcedure),
             1u);
-  EXPECT_EQ(result, kWideAnswer);
-  EXPECT_EQ(qvp::ReturnCode(), kLow32);
-  EXPECT_EQ(static_cast<std::uint32_t>(QvPrimaryEntry()), kLow32) << "what the entries return";
+  EXPECT_EQ(result, kWideAnswer) << "the whole answer goes back";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, WideAnswers,
-    ::testing::Values(AnswerCase{"VideoPaint", Serving::Video, kWmPaint},
-                      AnswerCase{"VideoSize", Serving::Video, kWmSize},
-                      AnswerCase{"VideoDestroy", Serving::Video, kWmDestroy},
-                      AnswerCase{"VideoOther", Serving::Video, kWmUser},
-                      AnswerCase{"OrphanedOther", Serving::Orphaned, kWmUser},
-                      AnswerCase{"OrphanedDestroy", Serving::Orphaned, kWmDestroy},
-                      AnswerCase{"NotSubclassed", Serving::NotSubclassed, kWmUser}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(AnswerCase{{"VideoPaint"}, Serving::Video, kWmPaint},
+                      AnswerCase{{"VideoSize"}, Serving::Video, kWmSize},
+                      AnswerCase{{"VideoDestroy"}, Serving::Video, kWmDestroy},
+                      AnswerCase{{"VideoOther"}, Serving::Video, kWmUser},
+                      AnswerCase{{"OrphanedOther"}, Serving::Orphaned, kWmUser},
+                      AnswerCase{{"OrphanedDestroy"}, Serving::Orphaned, kWmDestroy},
+                      AnswerCase{{"NotSubclassed"}, Serving::NotSubclassed, kWmUser}),
+    CaseName<AnswerCase>);
 
 }  // namespace

@@ -372,7 +372,7 @@ TEST_F(SimThreads, WindowProcOfAnswersTheProcedureAWindowHasNow) {
   EXPECT_EQ(platform::WindowProcOf(Low16(window)), &OtherProc) << "named by its low 16 bits";
   sim::DestroyWindow(window);
   EXPECT_EQ(platform::WindowProcOf(window), nullptr) << "no window";
-  EXPECT_EQ(calls::Trace(calls::Lookups::kShown), "getproc setproc getproc getproc getproc");
+  EXPECT_EQ(calls::Trace(calls::kLookups), "getproc setproc getproc getproc getproc");
 }
 
 TEST_F(SimThreads, ModuleReferencesCountTheKeepsThatTookOneSinceReset) {

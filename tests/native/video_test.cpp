@@ -1,39 +1,37 @@
 // "SAVI" and "AAVI" against the simulated winmm and user32: the records the
 // device gets, the failures, the four states of the video side and the
 // moves between them, and what a host can pass that must not hurt.
-#include <ostream>
+#include <string>
 
+#include "common/named_case.h"
 #include "video_support.h"
 
 namespace {
 
 using namespace video_test;
-using qvp::player;
 using sim::Api;
 
 // --- A clip played in a window, and in a pop-up -------------------------
 
-struct PlayCase {
-  const char* name;
+struct PlayCase : NamedCase {
   const char* code;
   DWORD playFlags;
 };
-void PrintTo(const PlayCase& c, std::ostream* out) { *out << c.name; }
 
 class PlayInWindow : public VideoFixture, public ::testing::WithParamInterface<PlayCase> {};
 
 TEST_P(PlayInWindow, SendsTheRecordsThenSubclasses) {
   const PlayCase& c = GetParam();
   Block block(c.code, "clip.avi", Number(w1));
-  const int result = Call(block);
+  Call(block);
 
   EXPECT_EQ(Trace(), "upper open window rect put play setproc");
   EXPECT_EQ(block.status(), 0u);
-  EXPECT_EQ(block.code(), c.playFlags == 6 ? "SAVI" : "AAVI");
+  EXPECT_EQ(block.code(), c.playFlags == kPlayAndWait ? "SAVI" : "AAVI");
 
   const sim::Call& open = MadeFirst(Api::SendMciCommand, kMciOpen);
   EXPECT_EQ(open.device, 0u);
-  EXPECT_EQ(open.flags, 0x00102602u);
+  EXPECT_EQ(open.flags, kVideoOpenFlags);
   EXPECT_EQ(Field(open.deviceType, 16), NulPadded("AVIVideo", 16));
   EXPECT_EQ(Field(open.alias, 16), NulPadded("QVanimation", 16));
   EXPECT_EQ(Field(open.text, 260), NulPadded("clip.avi", 260));
@@ -42,11 +40,11 @@ TEST_P(PlayInWindow, SendsTheRecordsThenSubclasses) {
   EXPECT_EQ(open.openedId, 0u);
   EXPECT_EQ(open.parent, nullptr);
 
-  const MCIDEVICEID device = player.videoDeviceId;
+  const MCIDEVICEID device = VideoId();
   ASSERT_NE(device, 0u);
   const sim::Call& window = MadeFirst(Api::SendMciCommand, kMciWindow);
   EXPECT_EQ(window.device, device);
-  EXPECT_EQ(window.flags, 0x00010002u);
+  EXPECT_EQ(window.flags, kWindowFlags);
   EXPECT_EQ(window.window, Low16(w1)) << "the window travels as its low 16 bits";
   EXPECT_EQ(window.callback, 0u);
   EXPECT_EQ(window.cmdShow, 0u);
@@ -56,7 +54,7 @@ TEST_P(PlayInWindow, SendsTheRecordsThenSubclasses) {
 
   const sim::Call& put = MadeFirst(Api::SendMciCommand, kMciPut);
   EXPECT_EQ(put.device, device);
-  EXPECT_EQ(put.flags, 0x00050002u);
+  EXPECT_EQ(put.flags, kPutFlags);
   EXPECT_EQ(Str(put.rect), "0,0,320,240");
   EXPECT_EQ(put.callback, 0u);
 
@@ -73,44 +71,40 @@ TEST_P(PlayInWindow, SendsTheRecordsThenSubclasses) {
 
   EXPECT_EQ(DeviceOf(device).window, Low16(w1));
   EXPECT_EQ(Str(DeviceOf(device).destination), "0,0,320,240");
-  EXPECT_EQ(Field(player.videoClipName, 260), NulPadded("clip.avi", 260));
-  EXPECT_EQ(player.subclassedWindow, w1);
-  EXPECT_EQ(player.previousWndProc, &sim::HostWndProc);
-  EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
-  EXPECT_EQ(result, 1) << "GetClientRect's result; installing the procedure keeps returnCode";
+  EXPECT_EQ(Subclassed(), w1);
+  EXPECT_TRUE(ReachesOwnProcedure(w1)) << "the procedure it displaced still gets the messages";
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, PlayInWindow,
-                         ::testing::Values(PlayCase{"AAVI", "AAVI", 4}, PlayCase{"SAVI", "SAVI", 6},
-                                           PlayCase{"LowerAavi", "aavi", 4},
-                                           PlayCase{"LowerSavi", "savi", 6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(PlayCase{{"AAVI"}, "AAVI", kPlayAtOnce},
+                                           PlayCase{{"SAVI"}, "SAVI", kPlayAndWait},
+                                           PlayCase{{"LowerAavi"}, "aavi", kPlayAtOnce},
+                                           PlayCase{{"LowerSavi"}, "savi", kPlayAndWait}),
+                         CaseName<PlayCase>);
 
 using VideoTest = VideoFixture;
 
 TEST_F(VideoTest, WindowZeroOpensAPopUpAndSubclassesNothing) {
-  int beforeTheOpen = -1;  // what the clip name's string operations left
-  sim::During(Api::SendMciCommand, kMciOpen, [&] { beforeTheOpen = AsResult(qvp::ReturnCode()); });
   Block block("savi", "clip.avi", 0);
-  const int result = Call(block);
+  Call(block);
 
   EXPECT_EQ(Trace(), "upper open status play");
   EXPECT_EQ(block.status(), 0u);
   const sim::Call& open = MadeFirst(Api::SendMciCommand, kMciOpen);
-  EXPECT_EQ(open.flags, 0x00112602u);
-  EXPECT_EQ(open.style, 0x10C00000u);
+  EXPECT_EQ(open.flags, kPopUpOpenFlags);
+  EXPECT_EQ(open.style, kPopUpStyle);
   EXPECT_EQ(open.parent, nullptr);
-  EXPECT_EQ(Made(Api::SendMciCommand, kMciPlay).flags, 6u);
-  EXPECT_NE(player.videoDeviceId, 0u);
-  EXPECT_EQ(player.subclassedWindow, nullptr);
-  EXPECT_EQ(result, beforeTheOpen) << "open and play keep their results in lastMciError";
+  EXPECT_EQ(Made(Api::SendMciCommand, kMciPlay).flags, kPlayAndWait);
+  ASSERT_NE(VideoClip(), nullptr);
+  EXPECT_TRUE(VideoClip()->popUpShown);
+  EXPECT_EQ(Subclassed(), nullptr);
 }
 
 TEST_F(VideoTest, SaviSubclassesOnlyOnceThePlayHasEnded) {
   HWND subclassedDuringPlay = w2;
   WNDPROC procedureDuringPlay = nullptr;
   sim::During(Api::SendMciCommand, kMciPlay, [&] {
-    subclassedDuringPlay = player.subclassedWindow;
+    subclassedDuringPlay = Subclassed();
     procedureDuringPlay = sim::WindowProc(w1);
     sim::SendMessage(w1, kWmPaint);  // the window's own procedure paints it meanwhile
   });
@@ -125,8 +119,7 @@ TEST_F(VideoTest, SaviSubclassesOnlyOnceThePlayHasEnded) {
 
 // --- Failures ----------------------------------------------------------
 
-struct FailureCase {
-  const char* name;
+struct FailureCase : NamedCase {
   bool popUp;
   Api api;  // SendMciCommand with `command`, or ReadClientRect
   UINT command;
@@ -134,86 +127,88 @@ struct FailureCase {
   unsigned status;
   const char* trace;
 };
-void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
 class FailedRequest : public VideoFixture, public ::testing::WithParamInterface<FailureCase> {};
 
-// The close after a failure fails too, so that its result shows where it goes.
+// The close after a failure fails too, so that it shows that its error is
+// not the one reported.
 TEST_P(FailedRequest, ReportsAndClosesWhatItOpened) {
   const FailureCase& c = GetParam();
-  FillKeptTexts('x');
+  LeaveBothKeptTexts();
   sim::FailNext(c.api, c.command, c.error);
-  sim::FailNext(Api::SendMciCommand, kMciClose, kInvalidDeviceName);
+  if (std::string(c.trace).find("close") != std::string::npos) {
+    sim::FailNext(Api::SendMciCommand, kMciClose, kInvalidDeviceName);
+  }
   Block block("AAVI", "clip.avi", c.popUp ? 0 : Number(w1));
-  const int result = Call(block);
+  Call(block);
 
   EXPECT_EQ(block.status(), c.status);
   EXPECT_EQ(Trace(), c.trace);
-  EXPECT_EQ(player.lastMciError, c.error) << "the close's error must not replace it";
-  EXPECT_EQ(ErrorTextField(), c.error != 0 ? KeptErrorText(c.error) : Spaces(256));
-  EXPECT_EQ(ReturnTextField(), Spaces(256));
   if (c.error != 0) {
-    EXPECT_EQ(result, 1) << "mciGetErrorStringA's result";
-  } else {
-    EXPECT_EQ(result, static_cast<int>(kInvalidDeviceName)) << "the close's result";
+    EXPECT_EQ(Made(Api::GetMciErrorText).error, c.error) << "the close's error must not replace it";
   }
+  EXPECT_EQ(Field(MadeFirst(Api::SendMciCommand, kMciOpen).text, 260), NulPadded("clip.avi", 260));
 
   const std::size_t close = sim::Find(Api::SendMciCommand, kMciClose);
   if (close != sim::CallCount()) {
     ASSERT_NE(sim::FindDevice(1), nullptr);
     EXPECT_EQ(sim::CallAt(close).device, DeviceOf(1).id);
-    EXPECT_EQ(sim::CallAt(close).flags, 2u);
+    EXPECT_EQ(sim::CallAt(close).flags, kMciWait);
     EXPECT_EQ(sim::CallAt(close).callback, 0u);
     sim::CloseBehindBack("QVanimation");  // what the failed close left open
   }
-  EXPECT_EQ(player.videoDeviceId, 0u);
-  EXPECT_EQ(Field(player.videoClipName, 260), NulPadded("clip.avi", 260));
-  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_EQ(ErrorTextHandedBack(), c.error != 0 ? HandedBackErrorText(c.error) : Spaces());
+  EXPECT_EQ(ReturnTextHandedBack(), Spaces());
+  EXPECT_EQ(VideoClip(), nullptr);
+  EXPECT_EQ(Subclassed(), nullptr);
   EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
+
+  // The module holds no clip: the same clip asked for again is opened afresh.
+  sim::ClearCalls();
+  ASSERT_EQ(Request("AAVI", "clip.avi", w1).status(), 0u);
+  EXPECT_EQ(Trace(), "upper open window rect put play setproc");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailedRequest,
     ::testing::Values(
-        FailureCase{"Open", false, Api::SendMciCommand, kMciOpen, kFileNotFound, 3,
+        FailureCase{{"Open"}, false, Api::SendMciCommand, kMciOpen, kFileNotFound, 3,
                     "upper open errortext"},
-        FailureCase{"Window", false, Api::SendMciCommand, kMciWindow, kNoWindow, 5,
+        FailureCase{{"Window"}, false, Api::SendMciCommand, kMciWindow, kNoWindow, 5,
                     "upper open window close errortext"},
-        FailureCase{"ClientRect", false, Api::ReadClientRect, sim::kAnyMessage, 0, 5,
+        FailureCase{{"ClientRect"}, false, Api::ReadClientRect, sim::kAnyMessage, 0, 5,
                     "upper open window rect close"},
-        FailureCase{"Put", false, Api::SendMciCommand, kMciPut, kOutOfRange, 5,
+        FailureCase{{"Put"}, false, Api::SendMciCommand, kMciPut, kOutOfRange, 5,
                     "upper open window rect put close errortext"},
-        FailureCase{"Play", false, Api::SendMciCommand, kMciPlay, kCannotPlay, 3,
+        FailureCase{{"Play"}, false, Api::SendMciCommand, kMciPlay, kCannotPlay, 3,
                     "upper open window rect put play close errortext"},
-        FailureCase{"PopUpOpen", true, Api::SendMciCommand, kMciOpen, kCannotPlay, 3,
+        FailureCase{{"PopUpOpen"}, true, Api::SendMciCommand, kMciOpen, kCannotPlay, 3,
                     "upper open errortext"},
-        FailureCase{"PopUpPlay", true, Api::SendMciCommand, kMciPlay, kCannotPlay, 3,
+        FailureCase{{"PopUpPlay"}, true, Api::SendMciCommand, kMciPlay, kCannotPlay, 3,
                     "upper open status play close errortext"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName<FailureCase>);
 
 TEST_F(VideoTest, EmptyNameWithNoClipOpenIsRejectedWithoutMci) {
-  FillKeptTexts('x');
+  LeaveBothKeptTexts();
   const Block block = Request("AAVI", "", w1);
 
   EXPECT_EQ(block.status(), 5u);
   EXPECT_EQ(Trace(), "upper");
-  EXPECT_EQ(ErrorTextField(), Spaces(256));
-  EXPECT_EQ(ReturnTextField(), Spaces(256));
-  EXPECT_EQ(Request("MCIE").text(), Spaces(256));
+  EXPECT_EQ(ErrorTextHandedBack(), Spaces());
+  EXPECT_EQ(ReturnTextHandedBack(), Spaces());
 }
 
 TEST_F(VideoTest, EmptyNameWithAClipOpenClosesItAndOpensTheEmptyName) {
   Play("clip.avi", w1);
-  const MCIDEVICEID first = player.videoDeviceId;
+  const MCIDEVICEID first = VideoId();
   const Block block = Request("AAVI", "", w1);
 
   EXPECT_EQ(Trace(), "upper close setproc open errortext") << "no replay";
   EXPECT_EQ(Made(Api::SendMciCommand, kMciClose).device, first);
   EXPECT_EQ(Field(Made(Api::SendMciCommand, kMciOpen).text, 260), NulPadded("", 260));
-  EXPECT_EQ(Field(player.videoClipName, 260), NulPadded("", 260));
   EXPECT_EQ(block.status(), 3u) << "the open's outcome decides";
-  EXPECT_EQ(player.lastMciError, kFileNotFound);
-  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_EQ(Made(Api::GetMciErrorText).error, kFileNotFound);
+  EXPECT_EQ(Subclassed(), nullptr);
   EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
 }
 
@@ -234,8 +229,7 @@ const char* StateName(State state) {
   return "?";
 }
 
-struct Transition {
-  const char* name;
+struct Transition : NamedCase {
   State from;
   const char* clip;
   Target target;
@@ -244,7 +238,6 @@ struct Transition {
   const char* trace;
   State to;
 };
-void PrintTo(const Transition& c, std::ostream* out) { *out << c.name; }
 
 class StateTransition : public VideoFixture, public ::testing::WithParamInterface<Transition> {
  protected:
@@ -263,12 +256,14 @@ class StateTransition : public VideoFixture, public ::testing::WithParamInterfac
     }
   }
 
-  // The state the video side is in, read from the record and the windows.
+  // The state the video side is in, as the device table and the windows'
+  // procedures show it.
   State Now() const {
-    const bool open = player.videoDeviceId != 0;
-    if (player.subclassedWindow == nullptr) return open ? State::Open : State::Idle;
-    if (player.subclassedWindow == w1) return open ? State::OpenInW1 : State::W1Orphaned;
-    if (player.subclassedWindow == w2 && open) return State::OpenInW2;
+    const bool open = VideoClip() != nullptr;
+    const HWND subclassed = Subclassed();
+    if (subclassed == nullptr) return open ? State::Open : State::Idle;
+    if (subclassed == w1) return open ? State::OpenInW1 : State::W1Orphaned;
+    if (subclassed == w2 && open) return State::OpenInW2;
     return State::None;
   }
 };
@@ -277,7 +272,7 @@ TEST_P(StateTransition, MovesTheVideoSide) {
   const Transition& t = GetParam();
   Arrive(t.from);
   if (HasFatalFailure()) return;
-  const MCIDEVICEID before = player.videoDeviceId;
+  const MCIDEVICEID before = VideoId();
   if (t.failing != 0) sim::FailNext(Api::SendMciCommand, t.failing, kCannotPlay);
 
   const Block block = Request("AAVI", t.clip, WindowOf(t.target));
@@ -285,16 +280,17 @@ TEST_P(StateTransition, MovesTheVideoSide) {
   EXPECT_EQ(block.status(), t.status);
   EXPECT_EQ(Trace(), t.trace);
   EXPECT_STREQ(StateName(Now()), StateName(t.to));
+  const HWND subclassed = Subclassed();
   for (HWND window : {w1, w2}) {
-    const bool subclassed = window == player.subclassedWindow;
-    EXPECT_EQ(sim::WindowProc(window), subclassed ? &QVP_wndProc : &sim::HostWndProc)
+    EXPECT_EQ(sim::WindowProc(window), window == subclassed ? &QVP_wndProc : &sim::HostWndProc)
         << (window == w1 ? "W1" : "W2");
   }
-  EXPECT_EQ(player.previousWndProc,
-            player.subclassedWindow != nullptr ? &sim::HostWndProc : nullptr);
   const bool reopened = sim::Count(Api::SendMciCommand, kMciOpen) != 0;
-  if (player.videoDeviceId != 0 && !reopened) {
-    EXPECT_EQ(player.videoDeviceId, before) << "no open, so the same device";
+  if (VideoId() != 0 && !reopened) {
+    EXPECT_EQ(VideoId(), before) << "no open, so the same device";
+  }
+  if (subclassed != nullptr) {
+    EXPECT_TRUE(ReachesOwnProcedure(subclassed)) << "the procedure it displaced gets the messages";
   }
 }
 
@@ -303,88 +299,87 @@ constexpr UINT kOk = 0;
 INSTANTIATE_TEST_SUITE_P(
     Table, StateTransition,
     ::testing::Values(
-        Transition{"IdleToOpenInW", State::Idle, "a.avi", Target::W1, kOk, 0,
+        Transition{{"IdleToOpenInW"}, State::Idle, "a.avi", Target::W1, kOk, 0,
                    "upper open window rect put play setproc", State::OpenInW1},
-        Transition{"IdleToOpen", State::Idle, "a.avi", Target::None, kOk, 0,
+        Transition{{"IdleToOpen"}, State::Idle, "a.avi", Target::None, kOk, 0,
                    "upper open status play", State::Open},
-        Transition{"IdleFailedPlay", State::Idle, "a.avi", Target::W1, kMciPlay, 3,
+        Transition{{"IdleFailedPlay"}, State::Idle, "a.avi", Target::W1, kMciPlay, 3,
                    "upper open window rect put play close errortext", State::Idle},
-        Transition{"IdleEmptyName", State::Idle, "", Target::None, kOk, 5, "upper", State::Idle},
-        Transition{"OpenSameClipIntoW", State::Open, "a.avi", Target::W1, kOk, 0,
+        Transition{{"IdleEmptyName"}, State::Idle, "", Target::None, kOk, 5, "upper",
+                   State::Idle},
+        Transition{{"OpenSameClipIntoW"}, State::Open, "a.avi", Target::W1, kOk, 0,
                    "upper status window rect put play setproc", State::OpenInW1},
-        Transition{"OpenSameClipAgain", State::Open, "a.avi", Target::None, kOk, 0, "upper status play",
-                   State::Open},
-        Transition{"OpenOtherClip", State::Open, "b.avi", Target::None, kOk, 0,
+        Transition{{"OpenSameClipAgain"}, State::Open, "a.avi", Target::None, kOk, 0,
+                   "upper status play", State::Open},
+        Transition{{"OpenOtherClip"}, State::Open, "b.avi", Target::None, kOk, 0,
                    "upper close open status play", State::Open},
-        Transition{"OpenEmptyName", State::Open, "", Target::None, kOk, 3,
+        Transition{{"OpenEmptyName"}, State::Open, "", Target::None, kOk, 3,
                    "upper close open errortext", State::Idle},
-        Transition{"InWSameClipSameWindow", State::OpenInW1, "a.avi", Target::W1, kOk, 0,
+        Transition{{"InWSameClipSameWindow"}, State::OpenInW1, "a.avi", Target::W1, kOk, 0,
                    "upper status window rect put play", State::OpenInW1},
-        Transition{"InWOtherClipSameWindow", State::OpenInW1, "b.avi", Target::W1, kOk, 0,
+        Transition{{"InWOtherClipSameWindow"}, State::OpenInW1, "b.avi", Target::W1, kOk, 0,
                    "upper close setproc open window rect put play setproc", State::OpenInW1},
-        Transition{"InWSameClipOtherWindow", State::OpenInW1, "a.avi", Target::W2, kOk, 0,
+        Transition{{"InWSameClipOtherWindow"}, State::OpenInW1, "a.avi", Target::W2, kOk, 0,
                    "upper setproc status window rect put play setproc", State::OpenInW2},
-        Transition{"InWSameClipWindowZero", State::OpenInW1, "a.avi", Target::None, kOk, 0,
+        Transition{{"InWSameClipWindowZero"}, State::OpenInW1, "a.avi", Target::None, kOk, 0,
                    "upper setproc status play", State::Open},
-        Transition{"InWOtherClipOtherWindow", State::OpenInW1, "b.avi", Target::W2, kOk, 0,
+        Transition{{"InWOtherClipOtherWindow"}, State::OpenInW1, "b.avi", Target::W2, kOk, 0,
                    "upper close setproc open window rect put play setproc", State::OpenInW2},
-        Transition{"InWFailedWindowOrphans", State::OpenInW1, "a.avi", Target::W1, kMciWindow, 5,
-                   "upper status window close errortext", State::W1Orphaned},
-        Transition{"InWFailedPutOrphans", State::OpenInW1, "a.avi", Target::W1, kMciPut, 5,
+        Transition{{"InWFailedWindowOrphans"}, State::OpenInW1, "a.avi", Target::W1, kMciWindow,
+                   5, "upper status window close errortext", State::W1Orphaned},
+        Transition{{"InWFailedPutOrphans"}, State::OpenInW1, "a.avi", Target::W1, kMciPut, 5,
                    "upper status window rect put close errortext", State::W1Orphaned},
-        Transition{"InWFailedPlayOrphans", State::OpenInW1, "a.avi", Target::W1, kMciPlay, 3,
+        Transition{{"InWFailedPlayOrphans"}, State::OpenInW1, "a.avi", Target::W1, kMciPlay, 3,
                    "upper status window rect put play close errortext", State::W1Orphaned},
-        Transition{"InWOtherClipFailedOpen", State::OpenInW1, "b.avi", Target::W1, kMciOpen, 3,
+        Transition{{"InWOtherClipFailedOpen"}, State::OpenInW1, "b.avi", Target::W1, kMciOpen, 3,
                    "upper close setproc open errortext", State::Idle},
-        Transition{"InWOtherClipFailedPlay", State::OpenInW1, "b.avi", Target::W1, kMciPlay, 3,
+        Transition{{"InWOtherClipFailedPlay"}, State::OpenInW1, "b.avi", Target::W1, kMciPlay, 3,
                    "upper close setproc open window rect put play close errortext", State::Idle},
-        Transition{"InWOtherWindowFailedPlay", State::OpenInW1, "a.avi", Target::W2, kMciPlay, 3,
-                   "upper setproc status window rect put play close errortext", State::Idle},
-        Transition{"InWEmptyName", State::OpenInW1, "", Target::W1, kOk, 3,
+        Transition{{"InWOtherWindowFailedPlay"}, State::OpenInW1, "a.avi", Target::W2, kMciPlay,
+                   3, "upper setproc status window rect put play close errortext", State::Idle},
+        Transition{{"InWEmptyName"}, State::OpenInW1, "", Target::W1, kOk, 3,
                    "upper close setproc open errortext", State::Idle},
-        Transition{"OrphanedSameWindowReopens", State::W1Orphaned, "a.avi", Target::W1, kOk, 0,
+        Transition{{"OrphanedSameWindowReopens"}, State::W1Orphaned, "a.avi", Target::W1, kOk, 0,
                    "upper open window rect put play", State::OpenInW1},
-        Transition{"OrphanedOtherClipSameWindow", State::W1Orphaned, "b.avi", Target::W1, kOk, 0,
-                   "upper open window rect put play", State::OpenInW1},
-        Transition{"OrphanedOtherWindow", State::W1Orphaned, "a.avi", Target::W2, kOk, 0,
+        Transition{{"OrphanedOtherClipSameWindow"}, State::W1Orphaned, "b.avi", Target::W1, kOk,
+                   0, "upper open window rect put play", State::OpenInW1},
+        Transition{{"OrphanedOtherWindow"}, State::W1Orphaned, "a.avi", Target::W2, kOk, 0,
                    "upper setproc open window rect put play setproc", State::OpenInW2},
-        Transition{"OrphanedWindowZero", State::W1Orphaned, "a.avi", Target::None, kOk, 0,
+        Transition{{"OrphanedWindowZero"}, State::W1Orphaned, "a.avi", Target::None, kOk, 0,
                    "upper setproc open status play", State::Open},
-        Transition{"OrphanedFailedAgain", State::W1Orphaned, "a.avi", Target::W1, kMciPlay, 3,
+        Transition{{"OrphanedFailedAgain"}, State::W1Orphaned, "a.avi", Target::W1, kMciPlay, 3,
                    "upper open window rect put play close errortext", State::W1Orphaned},
-        Transition{"OrphanedFailedOtherWindow", State::W1Orphaned, "a.avi", Target::W2, kMciOpen,
-                   3, "upper setproc open errortext", State::Idle},
-        Transition{"OrphanedEmptyNameTouchesNothing", State::W1Orphaned, "", Target::W2, kOk, 5,
-                   "upper", State::W1Orphaned}),
-    [](const auto& info) { return std::string(info.param.name); });
+        Transition{{"OrphanedFailedOtherWindow"}, State::W1Orphaned, "a.avi", Target::W2,
+                   kMciOpen, 3, "upper setproc open errortext", State::Idle},
+        Transition{{"OrphanedEmptyNameTouchesNothing"}, State::W1Orphaned, "", Target::W2, kOk,
+                   5, "upper", State::W1Orphaned}),
+    CaseName<Transition>);
 
 // --- The moves, call by call ---------------------------------------------
 
 TEST_F(VideoTest, SameClipForTheSameWindowRewindsAndReplays) {
   Play("clip.avi", w1);
-  const MCIDEVICEID device = player.videoDeviceId;
-  Block block("SAVI", "clip.avi", Number(w1));
-  const int result = Call(block);
+  const MCIDEVICEID device = VideoId();
+  const Block block = Request("SAVI", "clip.avi", w1);
 
   EXPECT_EQ(block.status(), 0u);
   EXPECT_EQ(Trace(), "upper status window rect put play");
   const sim::Call& play = Made(Api::SendMciCommand, kMciPlay);
   EXPECT_EQ(play.device, device);
-  EXPECT_EQ(play.flags, 6u);
+  EXPECT_EQ(play.flags, kPlayAndWait);
   EXPECT_EQ(play.from, 0u);
   EXPECT_EQ(DeviceOf(device).plays, 2);
-  EXPECT_EQ(result, 1);
 }
 
 TEST_F(VideoTest, AnotherClipForTheSameWindowClosesRestoresAndSubclassesAfresh) {
   Play("a.avi", w1);
-  const MCIDEVICEID first = player.videoDeviceId;
+  const MCIDEVICEID first = VideoId();
   const Block block = Request("AAVI", "b.avi", w1);
 
   ASSERT_EQ(block.status(), 0u);
   const sim::Call& close = Made(Api::SendMciCommand, kMciClose);
   EXPECT_EQ(close.device, first);
-  EXPECT_EQ(close.flags, 2u);
+  EXPECT_EQ(close.flags, kMciWait);
   const std::size_t restore = sim::Find(Api::SetWindowProc);
   ASSERT_LT(restore, sim::CallCount());
   EXPECT_EQ(sim::CallAt(restore).window, w1);
@@ -395,13 +390,15 @@ TEST_F(VideoTest, AnotherClipForTheSameWindowClosesRestoresAndSubclassesAfresh) 
   EXPECT_EQ(sim::CallAt(install).result, reinterpret_cast<std::uintptr_t>(&sim::HostWndProc))
       << "the previous procedure is saved afresh";
   EXPECT_FALSE(DeviceOf(first).open);
-  EXPECT_NE(player.videoDeviceId, first);
-  EXPECT_EQ(Field(DeviceOf(player.videoDeviceId).element, 6), std::string("b.avi\0", 6));
+  ASSERT_NE(VideoId(), 0u);
+  EXPECT_NE(VideoId(), first);
+  EXPECT_EQ(Field(DeviceOf(VideoId()).element, 6), std::string("b.avi\0", 6));
+  EXPECT_TRUE(ReachesOwnProcedure(w1));
 }
 
 TEST_F(VideoTest, TheOpenClipForAnotherWindowMovesOver) {
   Play("clip.avi", w1);
-  const MCIDEVICEID device = player.videoDeviceId;
+  const MCIDEVICEID device = VideoId();
   const Block block = Request("AAVI", "clip.avi", w2);
 
   ASSERT_EQ(block.status(), 0u);
@@ -412,15 +409,14 @@ TEST_F(VideoTest, TheOpenClipForAnotherWindowMovesOver) {
   EXPECT_EQ(Made(Api::ReadClientRect).window, Low16(w2));
   EXPECT_EQ(Str(Made(Api::SendMciCommand, kMciPut).rect), "0,0,640,480");
   EXPECT_EQ(Made(Api::SetWindowProc).window, w2);
-  EXPECT_EQ(player.videoDeviceId, device);
+  EXPECT_EQ(VideoId(), device);
   EXPECT_EQ(DeviceOf(device).window, Low16(w2));
 }
 
 TEST_F(VideoTest, WindowZeroForTheClipOpenInAWindowReplaysWhereItIs) {
   Play("clip.avi", w1);
-  const MCIDEVICEID device = player.videoDeviceId;
-  Block block("AAVI", "clip.avi", 0);
-  const int result = Call(block);
+  const MCIDEVICEID device = VideoId();
+  const Block block = Request("AAVI", "clip.avi", nullptr);
 
   ASSERT_EQ(block.status(), 0u);
   EXPECT_EQ(Trace(), "upper setproc status play");
@@ -428,7 +424,6 @@ TEST_F(VideoTest, WindowZeroForTheClipOpenInAWindowReplaysWhereItIs) {
   EXPECT_EQ(Made(Api::SetWindowProc).procedure, &sim::HostWndProc);
   EXPECT_EQ(Made(Api::SendMciCommand, kMciPlay).device, device);
   EXPECT_EQ(DeviceOf(device).window, Low16(w1)) << "the display window it already had";
-  EXPECT_EQ(result, 0) << "the mode query's result, after the restoring SetWindowLongA's";
 }
 
 TEST_F(VideoTest, AFailedReplayLeavesTheWindowSubclassedWithItsProcedure) {
@@ -437,46 +432,42 @@ TEST_F(VideoTest, AFailedReplayLeavesTheWindowSubclassedWithItsProcedure) {
   const Block block = Request("SAVI", "clip.avi", w1);
 
   EXPECT_EQ(block.status(), 3u);
-  EXPECT_EQ(player.videoDeviceId, 0u);
-  EXPECT_EQ(player.subclassedWindow, w1);
-  EXPECT_EQ(player.previousWndProc, &sim::HostWndProc);
-  EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
+  EXPECT_EQ(VideoClip(), nullptr);
+  EXPECT_EQ(Subclassed(), w1);
   EXPECT_EQ(sim::Count(Api::SetWindowProc), 0u);
   // The window still works, and its own procedure comes back with WM_DESTROY.
   EXPECT_EQ(sim::SendMessage(w1, kWmUser), sim::HostResult(kWmUser));
+  EXPECT_EQ(Made(Api::HostWindowProc, kWmUser).procedure, &QVP_wndProc);
   sim::DestroyWindow(w1);
   EXPECT_EQ(Made(Api::HostWindowProc, kWmDestroy).procedure, &sim::HostWndProc);
-  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_FALSE(Serves(w1)) << "the dead window is served still";
 }
 
 // The module answers for a device that is no longer its clip as MCI does for
 // a closed one, without sending it anything.
 TEST_F(VideoTest, AClipClosedBehindTheModulesBackFailsOnceThenOpensAfresh) {
   Play("clip.avi", nullptr);
-  const MCIDEVICEID first = player.videoDeviceId;
+  const MCIDEVICEID first = VideoId();
   sim::CloseBehindBack("QVanimation");
 
   EXPECT_EQ(Request("AAVI", "clip.avi", nullptr).status(), 3u);
   EXPECT_EQ(Trace(), "upper errortext");
-  EXPECT_EQ(player.lastMciError, kInvalidDeviceId);
-  EXPECT_EQ(ErrorTextField(), KeptErrorText(kInvalidDeviceId));
-  EXPECT_EQ(player.videoDeviceId, 0u);
+  EXPECT_EQ(Made(Api::GetMciErrorText).error, kInvalidDeviceId);
+  EXPECT_EQ(ErrorTextHandedBack(), HandedBackErrorText(kInvalidDeviceId));
 
   sim::ClearCalls();
   EXPECT_EQ(Request("AAVI", "clip.avi", nullptr).status(), 0u);
   EXPECT_EQ(Trace(), "upper open status play");
-  EXPECT_NE(player.videoDeviceId, first);
+  EXPECT_NE(VideoId(), first);
 }
 
 // MCI hands a closed device's id to the next device opened. A clip closed by
 // a command string must not have its commands, or its closes, go to whatever
 // device got its id: here the wave clip, which then plays on untouched.
-struct StaleIdCase {
-  const char* name;
+struct StaleIdCase : NamedCase {
   bool inWindow;
   unsigned status;  // the step that would have failed on a closed device
 };
-std::ostream& operator<<(std::ostream& out, const StaleIdCase& c) { return out << c.name; }
 
 class StaleIdTest : public VideoTest, public ::testing::WithParamInterface<StaleIdCase> {};
 
@@ -484,35 +475,31 @@ TEST_P(StaleIdTest, ACommandStringClosedClipLeavesTheDeviceThatGotItsIdAlone) {
   sim::SetDeviceIdReuse(true);
   HWND window = GetParam().inWindow ? w1 : nullptr;
   Play("clip.avi", window);
-  const MCIDEVICEID stale = player.videoDeviceId;
+  const MCIDEVICEID stale = VideoId();
   ASSERT_EQ(Request("MCI ", "close QVanimation").status(), 0u);
   ASSERT_EQ(Request("AWAV", "tone.wav").status(), 0u);
-  ASSERT_EQ(player.waveDeviceId, stale) << "the wave clip got the video's old id";
+  ASSERT_EQ(WaveId(), stale) << "the wave clip got the video's old id";
   const int wavePlays = DeviceOf(stale).plays;
   sim::ClearCalls();
 
   EXPECT_EQ(Request("AAVI", "clip.avi", window).status(), GetParam().status);
   EXPECT_EQ(sim::Count(Api::SendMciCommand), 0u) << "nothing goes to the wave clip's device";
-  EXPECT_EQ(player.lastMciError, kInvalidDeviceId);
-  EXPECT_EQ(ErrorTextField(), KeptErrorText(kInvalidDeviceId));
-  EXPECT_EQ(player.videoDeviceId, 0u);
-  ASSERT_NE(sim::FindAlias("QVwaveaudio"), nullptr);
-  EXPECT_EQ(sim::FindAlias("QVwaveaudio")->id, stale);
+  EXPECT_EQ(Made(Api::GetMciErrorText).error, kInvalidDeviceId);
+  EXPECT_EQ(ErrorTextHandedBack(), HandedBackErrorText(kInvalidDeviceId));
+  EXPECT_EQ(WaveId(), stale);
   EXPECT_EQ(DeviceOf(stale).plays, wavePlays);
 
   sim::ClearCalls();
   EXPECT_EQ(Request("AAVI", "clip.avi", window).status(), 0u);
   EXPECT_EQ(Made(Api::SendMciCommand, kMciOpen).result, 0u);
-  EXPECT_NE(player.videoDeviceId, stale);
-  EXPECT_EQ(player.waveDeviceId, stale);
+  EXPECT_NE(VideoId(), stale);
+  EXPECT_EQ(WaveId(), stale);
 }
 
 INSTANTIATE_TEST_SUITE_P(Video, StaleIdTest,
-                         ::testing::Values(StaleIdCase{"InWindow", true, 5},
-                                           StaleIdCase{"InPopUp", false, 3}),
-                         [](const ::testing::TestParamInfo<StaleIdCase>& info) {
-                           return std::string(info.param.name);
-                         });
+                         ::testing::Values(StaleIdCase{{"InWindow"}, true, 5},
+                                           StaleIdCase{{"InPopUp"}, false, 3}),
+                         CaseName<StaleIdCase>);
 
 // Names are compared over the whole field: a 256-character name fills it
 // but for its NUL and three spaces.
@@ -520,7 +507,6 @@ TEST_F(VideoTest, AFullLengthNameOpensAndIsComparedInFull) {
   const std::string name = std::string(252, 'n') + ".avi";
   ASSERT_EQ(Request("AAVI", name, w1).status(), 0u);
   EXPECT_EQ(Field(Made(Api::SendMciCommand, kMciOpen).text, 260), NulPadded(name, 260));
-  EXPECT_EQ(Field(player.videoClipName, 260), NulPadded(name, 260));
 
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", name, w1).status(), 0u);
@@ -540,18 +526,15 @@ TEST_F(VideoTest, AFullLengthNameOpensAndIsComparedInFull) {
 // put the video into it as a caller's window or subclass it. A request that
 // names it plays as one with window 0 does.
 enum class Before { InPopUp, MovedToW1, PopUpClosedByUser, ThenItsClipClosed };
-enum class PopUpName { Full, Low16, Low16HighOnes };
 
-struct PopUpCase {
-  const char* name;
+struct PopUpCase : NamedCase {
   Before before;
   const char* code;
   const char* clip;
-  PopUpName named;
+  WindowName named;
   unsigned status;
   const char* trace;
 };
-std::ostream& operator<<(std::ostream& out, const PopUpCase& c) { return out << c.name; }
 
 class RequestForTheClipsPopUp : public VideoFixture,
                                 public ::testing::WithParamInterface<PopUpCase> {
@@ -559,18 +542,8 @@ class RequestForTheClipsPopUp : public VideoFixture,
   void SetUp() override {
     VideoFixture::SetUp();
     Play("clip.avi", nullptr);
-    popUp = DeviceOf(player.videoDeviceId).popUp;
+    popUp = DeviceOf(VideoId()).popUp;
     ASSERT_TRUE(sim::WindowExists(popUp));
-  }
-
-  HWND Named() const {
-    const std::uint32_t low = Number(popUp) & 0xFFFFu;
-    switch (GetParam().named) {
-      case PopUpName::Full: return popUp;
-      case PopUpName::Low16: return qvp::WindowFromNumber(low);
-      case PopUpName::Low16HighOnes: return qvp::WindowFromNumber(0xFFFF0000u | low);
-    }
-    return nullptr;
   }
 
   HWND popUp = nullptr;
@@ -587,11 +560,11 @@ TEST_P(RequestForTheClipsPopUp, PlaysAsForWindowZeroAndLeavesThePopUpToTheDriver
   }
   if (c.before == Before::ThenItsClipClosed) {
     ASSERT_EQ(Request("AAVI", "clip.avi").status(), 3u) << "a clip without its window";
-    ASSERT_EQ(player.videoDeviceId, 0u);
+    ASSERT_EQ(VideoClip(), nullptr);
     sim::ClearCalls();
   }
 
-  const Block block = Request(c.code, c.clip, Named());
+  const Block block = Request(c.code, c.clip, NamedAs(popUp, c.named));
 
   EXPECT_EQ(block.status(), c.status);
   EXPECT_EQ(Trace(), c.trace);
@@ -600,7 +573,7 @@ TEST_P(RequestForTheClipsPopUp, PlaysAsForWindowZeroAndLeavesThePopUpToTheDriver
   for (std::size_t i = 0; i < sim::CallCount(); ++i) {
     EXPECT_NE(sim::CallAt(i).procedure, &QVP_wndProc) << "a procedure was installed";
   }
-  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_EQ(Subclassed({popUp}), nullptr);
   EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
   if (sim::WindowExists(popUp)) {
     EXPECT_EQ(sim::WindowProc(popUp), &sim::DriverWndProc);
@@ -608,44 +581,44 @@ TEST_P(RequestForTheClipsPopUp, PlaysAsForWindowZeroAndLeavesThePopUpToTheDriver
 
   // The clip closes as a command string closes it; its driver is gone then.
   Request("MCI ", "close QVanimation");
-  EXPECT_EQ(sim::FindAlias("QVanimation"), nullptr);
+  EXPECT_EQ(VideoClip(), nullptr);
   EXPECT_FALSE(sim::WindowExists(popUp));
   ASSERT_EQ(Request("AAVI", "blue.avi", w2).status(), 0u);
-  EXPECT_EQ(player.subclassedWindow, w2);
+  EXPECT_EQ(Subclassed(), w2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, RequestForTheClipsPopUp,
     ::testing::Values(
-        PopUpCase{"Aavi", Before::InPopUp, "AAVI", "clip.avi", PopUpName::Full, 0,
+        PopUpCase{{"Aavi"}, Before::InPopUp, "AAVI", "clip.avi", WindowName::kFullHandle, 0,
                   "upper status play"},
-        PopUpCase{"Savi", Before::InPopUp, "SAVI", "clip.avi", PopUpName::Full, 0,
+        PopUpCase{{"Savi"}, Before::InPopUp, "SAVI", "clip.avi", WindowName::kFullHandle, 0,
                   "upper status play"},
-        PopUpCase{"ByLow16Bits", Before::InPopUp, "AAVI", "clip.avi", PopUpName::Low16, 0,
+        PopUpCase{{"ByLow16Bits"}, Before::InPopUp, "AAVI", "clip.avi", WindowName::kLow16, 0,
                   "upper status play"},
-        PopUpCase{"ByLow16BitsHighOnes", Before::InPopUp, "AAVI", "clip.avi",
-                  PopUpName::Low16HighOnes, 0, "upper status play"},
+        PopUpCase{{"ByLow16BitsHighOnes"}, Before::InPopUp, "AAVI", "clip.avi",
+                  WindowName::kLow16HighOnes, 0, "upper status play"},
         // The pop-up lives on, hidden, while the video is in W1; as window 0
         // does, the request takes W1's subclass away and plays where it is.
-        PopUpCase{"AfterTheClipMovedToAWindow", Before::MovedToW1, "AAVI", "clip.avi",
-                  PopUpName::Full, 0, "upper setproc status play"},
+        PopUpCase{{"AfterTheClipMovedToAWindow"}, Before::MovedToW1, "AAVI", "clip.avi",
+                  WindowName::kFullHandle, 0, "upper setproc status play"},
         // Another clip closes this one and its pop-up, and opens in a pop-up
         // of its own.
-        PopUpCase{"AnotherClip", Before::InPopUp, "AAVI", "other.avi", PopUpName::Full, 0,
-                  "upper close open status play"},
-        PopUpCase{"AnotherClipByLow16Bits", Before::InPopUp, "SAVI", "other.avi",
-                  PopUpName::Low16, 0, "upper close open status play"},
+        PopUpCase{{"AnotherClip"}, Before::InPopUp, "AAVI", "other.avi", WindowName::kFullHandle,
+                  0, "upper close open status play"},
+        PopUpCase{{"AnotherClipByLow16Bits"}, Before::InPopUp, "SAVI", "other.avi",
+                  WindowName::kLow16, 0, "upper close open status play"},
         // The user closed the pop-up: the device, still open, can no longer play.
-        PopUpCase{"AfterTheUserClosedIt", Before::PopUpClosedByUser, "AAVI", "clip.avi",
-                  PopUpName::Full, 3, "upper status play close errortext"},
+        PopUpCase{{"AfterTheUserClosedIt"}, Before::PopUpClosedByUser, "AAVI", "clip.avi",
+                  WindowName::kFullHandle, 3, "upper status play close errortext"},
         // No clip is open, and the window the open makes takes the dead
         // pop-up's low 16 bits: the name is as good as a window that is gone.
-        PopUpCase{"ByLow16BitsAfterTheUserClosedItAndItsClipClosed", Before::ThenItsClipClosed,
-                  "AAVI", "other.avi", PopUpName::Low16, 5, "upper open status close"},
+        PopUpCase{{"ByLow16BitsAfterTheUserClosedItAndItsClipClosed"}, Before::ThenItsClipClosed,
+                  "AAVI", "other.avi", WindowName::kLow16, 5, "upper open status close"},
 
-        PopUpCase{"Awav", Before::InPopUp, "AWAV", "tone.wav", PopUpName::Full, 0,
+        PopUpCase{{"Awav"}, Before::InPopUp, "AWAV", "tone.wav", WindowName::kFullHandle, 0,
                   "upper open play"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName<PopUpCase>);
 
 // A window named by its low 16 bits costs the open one question: a window
 // the open made may have taken those bits.
@@ -656,16 +629,16 @@ TEST_F(VideoTest, AWindowNamedByItsLow16BitsHasTheClipsOwnWindowAskedAtTheOpen) 
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", Low16(w1)).status(), 0u);
   EXPECT_EQ(Trace(), "upper status window rect put play") << "a replay asks the mode only";
-  EXPECT_EQ(Made(Api::SendMciCommand, kMciStatus).item, 4u) << "MCI_STATUS_MODE";
+  EXPECT_EQ(Made(Api::SendMciCommand, kMciStatus).item, kStatusMode);
 }
 
 // The pop-up's handle as a host learns it, at the open of a clip in a pop-up.
 TEST_F(VideoTest, AClipOpenedInAPopUpHasItsWindowAskedOnce) {
   ASSERT_EQ(Request("AAVI", "clip.avi").status(), 0u);
   const sim::Call& status = Made(Api::SendMciCommand, kMciStatus);
-  EXPECT_EQ(status.device, player.videoDeviceId);
-  EXPECT_EQ(status.flags, 0x00000102u) << "MCI_STATUS_ITEM | MCI_WAIT";
-  EXPECT_EQ(status.item, 0x00004001u) << "MCI_DGV_STATUS_HWND";
+  EXPECT_EQ(status.device, VideoId());
+  EXPECT_EQ(status.flags, kStatusFlags) << "MCI_STATUS_ITEM | MCI_WAIT";
+  EXPECT_EQ(status.item, kStatusWindow) << "MCI_DGV_STATUS_HWND";
   EXPECT_EQ(status.callback, 0u);
 
   sim::ClearCalls();
@@ -674,23 +647,21 @@ TEST_F(VideoTest, AClipOpenedInAPopUpHasItsWindowAskedOnce) {
   for (std::size_t i = 0; i < sim::CallCount(); ++i) {
     const sim::Call& call = sim::CallAt(i);
     if (call.api != Api::SendMciCommand || call.message != kMciStatus) continue;
-    EXPECT_EQ(call.item, 4u) << "replays ask the mode (MCI_STATUS_MODE) only, call " << i;
+    EXPECT_EQ(call.item, kStatusMode) << "replays ask the mode (MCI_STATUS_MODE) only, call " << i;
   }
   EXPECT_EQ(sim::Count(Api::SendMciCommand, kMciStatus), 2u) << "one question a replay";
 }
 
 // --- What a host can pass that must not hurt ---------------------------
 
-struct BadWindowCase {
-  const char* name;
+struct BadWindowCase : NamedCase {
   std::uint32_t window;  // 0: W1 after it was destroyed with its clip open
 };
-void PrintTo(const BadWindowCase& c, std::ostream* out) { *out << c.name; }
 
 class BadWindow : public VideoFixture, public ::testing::WithParamInterface<BadWindowCase> {};
 
 TEST_P(BadWindow, IsRejectedAndLeavesNothingOpen) {
-  HWND window = qvp::WindowFromNumber(GetParam().window);
+  HWND window = HandleOf<HWND>(GetParam().window);
   if (window == nullptr) {
     Play("clip.avi", w1);
     sim::DestroyWindow(w1);
@@ -700,30 +671,31 @@ TEST_P(BadWindow, IsRejectedAndLeavesNothingOpen) {
   for (const char* code : {"AAVI", "SAVI"}) {
     const Block block = Request(code, "clip.avi", window);
     EXPECT_EQ(block.status(), 5u) << code;
-    EXPECT_EQ(player.videoDeviceId, 0u) << code;
-    EXPECT_EQ(player.subclassedWindow, nullptr) << code;
+    EXPECT_EQ(VideoClip(), nullptr) << code;
+    EXPECT_EQ(Subclassed(), nullptr) << code;
   }
   EXPECT_EQ(sim::Count(Api::SetWindowProc), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, BadWindow,
-                         ::testing::Values(BadWindowCase{"NeverExisted", 0x00BEEF00u},
-                                           BadWindowCase{"AllBitsSet", 0xFFFFFFFFu},
-                                           BadWindowCase{"Destroyed", 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(BadWindowCase{{"NeverExisted"}, 0x00BEEF00u},
+                                           BadWindowCase{{"AllBitsSet"}, 0xFFFFFFFFu},
+                                           BadWindowCase{{"Destroyed"}, 0}),
+                         CaseName<BadWindowCase>);
 
 // A window whose handle SetWindowLongA refuses is not taken as subclassed,
 // so no later request writes a null procedure into it.
 TEST_F(VideoTest, AWindowThatRefusesTheProcedureIsNotCountedAsSubclassed) {
   sim::FailNext(Api::SetWindowProc, sim::kAnyMessage, 0);
   ASSERT_EQ(Request("AAVI", "clip.avi", w1).status(), 0u);
-  EXPECT_EQ(player.subclassedWindow, nullptr);
+  EXPECT_EQ(Subclassed(), nullptr);
+  EXPECT_FALSE(Serves(w1));
 
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
   EXPECT_EQ(Trace(), "upper status window rect put play setproc") << "no restore of W1";
   EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
-  EXPECT_EQ(player.subclassedWindow, w2);
+  EXPECT_EQ(Subclassed(), w2);
 }
 
 // The window goes while "SAVI" plays: the handle may be given to a new
@@ -732,8 +704,7 @@ TEST_F(VideoTest, AWindowDestroyedDuringThePlayIsNotSubclassed) {
   const std::uint32_t handle = Number(w1);
   sim::During(Api::SendMciCommand, kMciPlay, [&] { sim::DestroyWindow(w1); });
   ASSERT_EQ(Request("SAVI", "clip.avi", w1).status(), 0u);
-  EXPECT_EQ(player.subclassedWindow, nullptr);
-  EXPECT_EQ(player.previousWndProc, nullptr);
+  EXPECT_FALSE(Serves(w1)) << "the dead window is served";
 
   const HWND successor = sim::CreateWindowWithHandle(handle, 100, 100);
   ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
@@ -747,25 +718,24 @@ TEST_F(VideoTest, AWindowDestroyedDuringThePlayIsNotSubclassed) {
 TEST_F(VideoTest, AWindowAlreadyRunningTheModulesProcedureIsNotSubclassed) {
   const HWND own = sim::CreateWindow(200, 100, &QVP_wndProc);
   ASSERT_EQ(Request("AAVI", "clip.avi", own).status(), 0u);
-  EXPECT_EQ(player.subclassedWindow, nullptr);
-  EXPECT_EQ(player.previousWndProc, nullptr);
+  EXPECT_EQ(Subclassed(), nullptr);
 
   sim::SetDefaultWindowProcResult(0x77);
+  sim::ClearCalls();
   EXPECT_EQ(sim::SendMessage(own, kWmUser), 0x77) << "the default handling, once";
+  EXPECT_EQ(Trace(), "default");
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
   EXPECT_EQ(Trace(), "upper status window rect put play setproc");
   EXPECT_EQ(sim::WindowProc(own), &QVP_wndProc);
 }
 
-struct DestroyedCase {
-  const char* name;
+struct DestroyedCase : NamedCase {
   bool replay;  // the clip is open in W1 already, which runs QVP_wndProc
   UINT during;  // the MCI command, or 0 for GetClientRect
   unsigned status;
   bool open;  // a clip is open afterwards
 };
-void PrintTo(const DestroyedCase& c, std::ostream* out) { *out << c.name; }
 
 class WindowDestroyedInsideTheRequest : public VideoFixture,
                                         public ::testing::WithParamInterface<DestroyedCase> {};
@@ -785,8 +755,8 @@ TEST_P(WindowDestroyedInsideTheRequest, LeavesNoTraceOnTheHandle) {
 
   EXPECT_EQ(Request("SAVI", "clip.avi", w1).status(), c.status);
   EXPECT_FALSE(sim::WindowExists(w1)) << "the window was destroyed";
-  EXPECT_EQ(player.subclassedWindow, nullptr);
-  EXPECT_EQ(player.videoDeviceId != 0, c.open);
+  EXPECT_FALSE(Serves(w1)) << "the dead window is served";
+  EXPECT_EQ(VideoClip() != nullptr, c.open);
 
   const HWND successor = sim::CreateWindowWithHandle(handle, 100, 100);
   ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
@@ -795,16 +765,16 @@ TEST_P(WindowDestroyedInsideTheRequest, LeavesNoTraceOnTheHandle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, WindowDestroyedInsideTheRequest,
-    ::testing::Values(DestroyedCase{"Open", false, kMciOpen, 5, false},
-                      DestroyedCase{"Window", false, kMciWindow, 5, false},
-                      DestroyedCase{"ClientRect", false, 0, 0, true},
-                      DestroyedCase{"Put", false, kMciPut, 0, true},
-                      DestroyedCase{"Play", false, kMciPlay, 0, true},
-                      DestroyedCase{"ReplayWindow", true, kMciWindow, 5, false},
-                      DestroyedCase{"ReplayClientRect", true, 0, 5, false},
-                      DestroyedCase{"ReplayPut", true, kMciPut, 3, false},
-                      DestroyedCase{"ReplayPlay", true, kMciPlay, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(DestroyedCase{{"Open"}, false, kMciOpen, 5, false},
+                      DestroyedCase{{"Window"}, false, kMciWindow, 5, false},
+                      DestroyedCase{{"ClientRect"}, false, 0, 0, true},
+                      DestroyedCase{{"Put"}, false, kMciPut, 0, true},
+                      DestroyedCase{{"Play"}, false, kMciPlay, 0, true},
+                      DestroyedCase{{"ReplayWindow"}, true, kMciWindow, 5, false},
+                      DestroyedCase{{"ReplayClientRect"}, true, 0, 5, false},
+                      DestroyedCase{{"ReplayPut"}, true, kMciPut, 3, false},
+                      DestroyedCase{{"ReplayPlay"}, true, kMciPlay, 0, false}),
+    CaseName<DestroyedCase>);
 
 }  // namespace
 
@@ -812,9 +782,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A clip that is open already is asked for its mode before it plays again
 // from the start; a paused one is stopped first. Neither call's result is
-// reported: each goes to returnCode only, and a failed one stops nothing.
-struct ReplayCase {
-  const char* name;
+// reported, and a failed one stops nothing.
+struct ReplayCase : NamedCase {
   DWORD mode;  // of the open clip before the request
   const char* code;
   bool inWindow;
@@ -822,83 +791,81 @@ struct ReplayCase {
   bool playFails;
   const char* trace;
   unsigned status;
-  int result;  // what the entry returns; -1: the failing call's error
 };
-std::ostream& operator<<(std::ostream& out, const ReplayCase& c) { return out << c.name; }
 
-class PausedReplay : public VideoFixture, public ::testing::WithParamInterface<ReplayCase> {};
+class PausedReplay : public video_test::VideoFixture,
+                     public ::testing::WithParamInterface<ReplayCase> {};
 
 TEST_P(PausedReplay, StopsOnlyAPausedClipAndReportsNeither) {
+  using namespace video_test;
+  using sim::Api;
   const ReplayCase& c = GetParam();
   HWND window = c.inWindow ? w1 : nullptr;
   Play("clip.avi", window);
-  const MCIDEVICEID device = player.videoDeviceId;
+  const MCIDEVICEID device = VideoId();
   sim::SetDeviceMode("QVanimation", c.mode);
   const int plays = DeviceOf(device).plays;
   if (c.failing != 0) sim::FailNext(Api::SendMciCommand, c.failing, kOutOfRange);
   if (c.playFails) sim::FailNext(Api::SendMciCommand, kMciPlay, kCannotPlay);
 
   Block block(c.code, "clip.avi", Number(window));
-  const int result = Call(block);
+  Call(block);
 
   EXPECT_EQ(Trace(), c.trace);
   EXPECT_EQ(block.status(), c.status);
-  EXPECT_EQ(result, c.result < 0 ? static_cast<int>(kOutOfRange) : c.result);
   const sim::Call& status = MadeFirst(Api::SendMciCommand, kMciStatus);
   EXPECT_EQ(status.device, device);
-  EXPECT_EQ(status.flags, 0x00000102u) << "MCI_STATUS_ITEM, MCI_WAIT";
-  EXPECT_EQ(status.item, 4u) << "MCI_STATUS_MODE";
+  EXPECT_EQ(status.flags, kStatusFlags) << "MCI_STATUS_ITEM, MCI_WAIT";
+  EXPECT_EQ(status.item, kStatusMode) << "MCI_STATUS_MODE";
   EXPECT_EQ(status.callback, 0u);
   if (const sim::Call* stop = sim::Last(Api::SendMciCommand, kMciStop)) {
     EXPECT_EQ(stop->device, device);
-    EXPECT_EQ(stop->flags, 2u) << "MCI_WAIT";
+    EXPECT_EQ(stop->flags, kMciWait) << "MCI_WAIT";
     EXPECT_EQ(stop->callback, 0u);
   }
   if (c.playFails) {
-    EXPECT_EQ(player.lastMciError, kCannotPlay);
-    EXPECT_EQ(ErrorTextField(), KeptErrorText(kCannotPlay));
-    EXPECT_EQ(player.videoDeviceId, 0u);
+    EXPECT_EQ(Made(Api::GetMciErrorText).error, kCannotPlay);
+    EXPECT_EQ(ErrorTextHandedBack(), HandedBackErrorText(kCannotPlay));
+    EXPECT_EQ(VideoClip(), nullptr);
     return;
   }
-  EXPECT_EQ(player.lastMciError, 0u) << "the play's result";
   EXPECT_EQ(sim::Count(Api::GetMciErrorText), 0u);
-  EXPECT_EQ(Request("MCIE").text(), Spaces(256));
-  EXPECT_EQ(player.videoDeviceId, device) << "not reopened";
+  EXPECT_EQ(VideoId(), device) << "not reopened";
   const sim::Call& play = Made(Api::SendMciCommand, kMciPlay);
   EXPECT_EQ(play.from, 0u);
-  EXPECT_EQ(play.flags, std::string(c.code) == "SAVI" ? 6u : 4u);
+  EXPECT_EQ(play.flags, std::string(c.code) == "SAVI" ? kPlayAndWait : kPlayAtOnce);
   EXPECT_EQ(DeviceOf(device).plays, plays + 1);
-  EXPECT_EQ(DeviceOf(device).mode, std::string(c.code) == "SAVI" ? sim::kModeStop : sim::kModePlay);
+  EXPECT_EQ(DeviceOf(device).mode,
+            std::string(c.code) == "SAVI" ? sim::kModeStop : sim::kModePlay);
   if (c.inWindow) {
     EXPECT_EQ(DeviceOf(device).window, Low16(w1)) << "the same window";
     EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
   }
+  EXPECT_EQ(ErrorTextHandedBack(), Spaces()) << "the play's result";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Video, PausedReplay,
     ::testing::Values(
-        // In a window GetClientRect comes after them, and its result is returned.
-        ReplayCase{"StoppedInWindow", sim::kModeStop, "AAVI", true, 0, false,
-                   "upper status window rect put play", 0, 1},
-        ReplayCase{"PlayingInWindow", sim::kModePlay, "AAVI", true, 0, false,
-                   "upper status window rect put play", 0, 1},
-        ReplayCase{"PausedInWindow", sim::kModePause, "AAVI", true, 0, false,
-                   "upper status stop window rect put play", 0, 1},
-        ReplayCase{"PausedInWindowWaiting", sim::kModePause, "SAVI", true, 0, false,
-                   "upper status stop window rect put play", 0, 1},
-        ReplayCase{"PausedStopFailsInWindow", sim::kModePause, "AAVI", true, kMciStop, false,
-                   "upper status stop window rect put play", 0, 1},
-        // In a pop-up nothing comes after them.
-        ReplayCase{"StoppedInPopUp", sim::kModeStop, "AAVI", false, 0, false, "upper status play", 0,
-                   0},
-        ReplayCase{"PausedInPopUp", sim::kModePause, "SAVI", false, 0, false,
-                   "upper status stop play", 0, 0},
-        ReplayCase{"PausedStopFailsInPopUp", sim::kModePause, "AAVI", false, kMciStop, false,
-                   "upper status stop play", 0, -1},
-        ReplayCase{"PausedStatusFailsInPopUp", sim::kModePause, "AAVI", false, kMciStatus, false,
-                   "upper status play", 0, -1},
+        ReplayCase{{"StoppedInWindow"}, sim::kModeStop, "AAVI", true, 0, false,
+                   "upper status window rect put play", 0},
+        ReplayCase{{"PlayingInWindow"}, sim::kModePlay, "AAVI", true, 0, false,
+                   "upper status window rect put play", 0},
+        ReplayCase{{"PausedInWindow"}, sim::kModePause, "AAVI", true, 0, false,
+                   "upper status stop window rect put play", 0},
+        ReplayCase{{"PausedInWindowWaiting"}, sim::kModePause, "SAVI", true, 0, false,
+                   "upper status stop window rect put play", 0},
+        ReplayCase{{"PausedStopFailsInWindow"}, sim::kModePause, "AAVI", true,
+                   numbers::kMciStop, false, "upper status stop window rect put play", 0},
+        ReplayCase{{"StoppedInPopUp"}, sim::kModeStop, "AAVI", false, 0, false,
+                   "upper status play", 0},
+        ReplayCase{{"PausedInPopUp"}, sim::kModePause, "SAVI", false, 0, false,
+                   "upper status stop play", 0},
+        ReplayCase{{"PausedStopFailsInPopUp"}, sim::kModePause, "AAVI", false,
+                   numbers::kMciStop, false, "upper status stop play", 0},
+        ReplayCase{{"PausedStatusFailsInPopUp"}, sim::kModePause, "AAVI", false,
+                   numbers::kMciStatus, false, "upper status play", 0},
         // The play's error is the one reported, not the stop's.
-        ReplayCase{"PausedStopAndPlayFail", sim::kModePause, "AAVI", true, kMciStop, true,
-                   "upper status stop window rect put play close errortext", 3, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+        ReplayCase{{"PausedStopAndPlayFail"}, sim::kModePause, "AAVI", true, numbers::kMciStop,
+                   true, "upper status stop window rect put play close errortext", 3}),
+    CaseName<ReplayCase>);

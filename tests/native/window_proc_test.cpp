@@ -1,17 +1,15 @@
 // QVP_wndProc against the simulated user32 and winmm: each message it
 // handles, the windows it serves and those it does not, and messages that
 // arrive nested inside a request, or requests made from inside a message.
-#include <ostream>
+#include <string>
 
+#include "common/named_case.h"
 #include "video_support.h"
 
 namespace {
 
 using namespace video_test;
-using qvp::player;
 using sim::Api;
-
-constexpr MCIERROR kSentinelError = 0x4242;
 
 LPARAM SizeParam(int width, int height) {
   return static_cast<LPARAM>((static_cast<std::uint32_t>(height) << 16) |
@@ -24,14 +22,14 @@ class WindowProcTest : public VideoFixture {
   void SetUp() override {
     VideoFixture::SetUp();
     Play("clip.avi", w1);
-    device = player.videoDeviceId;
+    device = VideoId();
   }
 
+  // Adds calls to the log: for the end of a test.
   void ExpectStillServing() {
-    EXPECT_EQ(player.videoDeviceId, device);
-    EXPECT_EQ(player.subclassedWindow, w1);
-    EXPECT_EQ(player.previousWndProc, &sim::HostWndProc);
-    EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
+    EXPECT_EQ(VideoId(), device);
+    EXPECT_EQ(Subclassed(), w1);
+    EXPECT_TRUE(ReachesOwnProcedure(w1)) << "the procedure W1 had no longer gets its messages";
   }
 
   MCIDEVICEID device = 0;
@@ -48,7 +46,7 @@ TEST_F(WindowProcTest, PaintRedrawsIntoThePaintDcThenPassesOn) {
   ASSERT_NE(begin.dc, nullptr);
   const sim::Call& update = Made(Api::SendMciCommand, kMciUpdate);
   EXPECT_EQ(update.device, device);
-  EXPECT_EQ(update.flags, 0x00060002u);
+  EXPECT_EQ(update.flags, kUpdateFlags);
   EXPECT_EQ(update.dc, begin.dc);
   EXPECT_EQ(Str(update.rect), "0,0,0,0");
   EXPECT_EQ(update.callback, 0u);
@@ -61,74 +59,69 @@ TEST_F(WindowProcTest, PaintRedrawsIntoThePaintDcThenPassesOn) {
   EXPECT_EQ(pass.wParam, 11u);
   EXPECT_EQ(pass.lParam, 22);
   EXPECT_EQ(result, sim::HostResult(kWmPaint));
-  EXPECT_EQ(AsResult(qvp::ReturnCode()), sim::HostResult(kWmPaint));
   EXPECT_EQ(DeviceOf(device).updates, 1);
   ExpectStillServing();
 }
 
-struct PaintFailure {
-  const char* name;
+struct PaintFailure : NamedCase {
   Api api;
   UINT command;
   std::uintptr_t result;
 };
-void PrintTo(const PaintFailure& c, std::ostream* out) { *out << c.name; }
 
 class PaintStepFails : public WindowProcTest, public ::testing::WithParamInterface<PaintFailure> {};
 
-// Nothing on the paint path is tested: the message still reaches the window.
+// Nothing on the paint path is tested: the message still reaches the window,
+// and the error text an earlier request left stays as it was.
 TEST_P(PaintStepFails, StillPassesOnAndRecordsNoError) {
-  player.lastMciError = kSentinelError;
+  LeaveBothKeptTexts();
   sim::FailNext(GetParam().api, GetParam().command, GetParam().result);
   const LRESULT result = sim::SendMessage(w1, kWmPaint);
 
   EXPECT_EQ(Trace(), "begin update end pass host");
   EXPECT_EQ(result, sim::HostResult(kWmPaint));
-  EXPECT_EQ(player.lastMciError, kSentinelError);
+  EXPECT_EQ(ErrorTextHandedBack(), HandedBackErrorText(kInvalidDeviceName));
   ExpectStillServing();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, PaintStepFails,
-    ::testing::Values(PaintFailure{"BeginPaint", Api::BeginWindowPaint, sim::kAnyMessage, 0},
-                      PaintFailure{"Update", Api::SendMciCommand, kMciUpdate, kInvalidDeviceName},
-                      PaintFailure{"EndPaint", Api::EndWindowPaint, sim::kAnyMessage, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(PaintFailure{{"BeginPaint"}, Api::BeginWindowPaint, sim::kAnyMessage, 0},
+                      PaintFailure{{"Update"}, Api::SendMciCommand, kMciUpdate, kOutOfRange},
+                      PaintFailure{{"EndPaint"}, Api::EndWindowPaint, sim::kAnyMessage, 0}),
+    CaseName<PaintFailure>);
 
 // --- WM_SIZE ----------------------------------------------------------------
 
 TEST_F(WindowProcTest, SizeFitsTheVideoToTheClientAreaThenPassesOn) {
   sim::ResizeWindow(w1, 500, 400);
-  sim::ClearCalls();
-  FillKeptTexts('x');
+  LeaveBothKeptTexts();
   const LRESULT result = sim::SendMessage(w1, kWmSize, 0, SizeParam(500, 400));
 
   EXPECT_EQ(Trace(), "rect put pass host");
   EXPECT_EQ(Made(Api::ReadClientRect).window, Low16(w1))
-      << "the window of windowParms, as 16 bits, not the hwnd argument";
+      << "the window the video was put in, as 16 bits, not the hwnd argument";
   const sim::Call& put = Made(Api::SendMciCommand, kMciPut);
   EXPECT_EQ(put.device, device);
-  EXPECT_EQ(put.flags, 0x00050002u);
+  EXPECT_EQ(put.flags, kPutFlags);
   EXPECT_EQ(Str(put.rect), "0,0,500,400");
   EXPECT_EQ(put.callback, 0u);
   EXPECT_EQ(Made(Api::CallWindowProcedure).lParam, SizeParam(500, 400));
   EXPECT_EQ(Str(DeviceOf(device).destination), "0,0,500,400");
-  EXPECT_EQ(ErrorTextField(), Spaces(256));
-  EXPECT_EQ(ReturnTextField(), Spaces(256));
   EXPECT_EQ(result, sim::HostResult(kWmSize));
+  EXPECT_EQ(ErrorTextHandedBack(), Spaces());
+  EXPECT_EQ(ReturnTextHandedBack(), Spaces());
   ExpectStillServing();
 }
 
 TEST_F(WindowProcTest, SizeWhoseClientRectFailsEndsWithZeroAndIsNotPassedOn) {
-  player.lastMciError = kSentinelError;
-  FillKeptTexts('x');
+  LeaveBothKeptTexts();
   sim::FailNext(Api::ReadClientRect, sim::kAnyMessage, 0);
   const LRESULT result = sim::SendMessage(w1, kWmSize);
 
-  EXPECT_EQ(Trace(), "rect");
+  EXPECT_EQ(Trace(), "rect") << "no error to report";
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(player.lastMciError, kSentinelError);
-  EXPECT_EQ(ErrorTextField(), Spaces(256)) << "blanked whether or not the fitting succeeds";
+  EXPECT_EQ(ErrorTextHandedBack(), Spaces()) << "blanked whether or not the fitting succeeds";
   ExpectStillServing();
 }
 
@@ -139,9 +132,8 @@ TEST_F(WindowProcTest, SizeWhosePutFailsKeepsTheErrorAndIsNotPassedOn) {
   EXPECT_EQ(Trace(), "rect put errortext");
   EXPECT_EQ(Made(Api::GetMciErrorText).error, kOutOfRange);
   EXPECT_EQ(result, 1) << "mciGetErrorStringA's result";
-  EXPECT_EQ(player.lastMciError, kOutOfRange);
   ExpectStillServing();
-  EXPECT_EQ(Request("MCIE").text(), KeptErrorText(kOutOfRange));
+  EXPECT_EQ(ErrorTextHandedBack(), HandedBackErrorText(kOutOfRange));
 }
 
 // --- WM_DESTROY -------------------------------------------------------------
@@ -153,30 +145,28 @@ TEST_F(WindowProcTest, MessagesAfterTheClipWasClosedBehindItsBackLeaveTheNewDevi
   sim::SetDeviceIdReuse(true);
   ASSERT_EQ(Request("MCI ", "close QVanimation").status(), 0u);
   ASSERT_EQ(Request("AWAV", "tone.wav").status(), 0u);
-  ASSERT_EQ(player.waveDeviceId, device) << "the wave clip got the video's old id";
+  ASSERT_EQ(WaveId(), device) << "the wave clip got the video's old id";
   sim::ClearCalls();
 
   sim::SendMessage(w1, kWmPaint);
   sim::ResizeWindow(w1, 200, 100);
-  EXPECT_EQ(player.lastMciError, kInvalidDeviceId);
+  EXPECT_EQ(Made(Api::GetMciErrorText).error, kInvalidDeviceId) << "the refit's answer";
   sim::DestroyWindow(w1);
 
   EXPECT_EQ(sim::Count(Api::SendMciCommand), 0u);
   EXPECT_EQ(Made(Api::HostWindowProc, kWmDestroy).procedure, &sim::HostWndProc);
-  EXPECT_EQ(player.videoDeviceId, 0u);
-  EXPECT_EQ(player.subclassedWindow, nullptr);
-  ASSERT_NE(sim::FindAlias("QVwaveaudio"), nullptr);
-  EXPECT_EQ(sim::FindAlias("QVwaveaudio")->id, device);
+  EXPECT_FALSE(Serves(w1)) << "the dead window is served";
+  EXPECT_EQ(WaveId(), device);
 }
 
 // user32 takes a window's low 16 bits for the window; a host that names its
 // window so still has the window served, though Windows passes the full
 // handle to the procedure.
 TEST_F(VideoFixture, AWindowNamedByItsLow16BitsIsServed) {
-  for (const std::uint32_t high : {0x0000u, 0xFFFFu}) {
-    SCOPED_TRACE(high);
+  for (const WindowName form : {WindowName::kLow16, WindowName::kLow16HighOnes}) {
+    SCOPED_TRACE(WindowNameText(form));
     HWND window = sim::CreateWindow(160, 120);
-    const HWND named = qvp::WindowFromNumber((high << 16) | (Number(window) & 0xFFFFu));
+    const HWND named = NamedAs(window, form);
     ASSERT_NE(named, window);
     ASSERT_EQ(Request("AAVI", "clip.avi", named).status(), 0u);
     ASSERT_EQ(sim::WindowProc(window), &QVP_wndProc);
@@ -187,25 +177,23 @@ TEST_F(VideoFixture, AWindowNamedByItsLow16BitsIsServed) {
     EXPECT_EQ(sim::Count(Api::SendMciCommand, kMciUpdate), 1u);
     sim::DestroyWindow(window);
     EXPECT_EQ(Made(Api::HostWindowProc, kWmDestroy).procedure, &sim::HostWndProc);
-    EXPECT_EQ(player.videoDeviceId, 0u) << "the clip closes with its window";
-    EXPECT_EQ(player.subclassedWindow, nullptr);
+    EXPECT_EQ(VideoClip(), nullptr) << "the clip closes with its window";
+    EXPECT_FALSE(Serves(window)) << "the dead window is served";
   }
 }
 
 // Another window that only shares the low 16 bits is not the subclassed one.
 TEST_F(WindowProcTest, AWindowSharingOnlyTheLow16BitsIsNotServed) {
-  HWND lookalike = qvp::WindowFromNumber(0x00B70000u | (Number(w1) & 0xFFFFu));
+  HWND lookalike = HandleOf<HWND>(0x00B70000u | NameOf(w1, WindowName::kLow16));
   sim::ClearCalls();
   QVP_wndProc(lookalike, kWmPaint, 0, 0);
   EXPECT_EQ(Trace(), "default");
   ExpectStillServing();
 }
 
-struct DestroyCase {
-  const char* name;
+struct DestroyCase : NamedCase {
   MCIERROR closeError;
 };
-void PrintTo(const DestroyCase& c, std::ostream* out) { *out << c.name; }
 
 class DestroyWhileServing : public WindowProcTest,
                             public ::testing::WithParamInterface<DestroyCase> {};
@@ -218,7 +206,7 @@ TEST_P(DestroyWhileServing, ClosesRestoresThenPassesOn) {
   EXPECT_EQ(Trace(), "close setproc pass host") << "a failed close fetches no text";
   const sim::Call& close = Made(Api::SendMciCommand, kMciClose);
   EXPECT_EQ(close.device, device);
-  EXPECT_EQ(close.flags, 2u);
+  EXPECT_EQ(close.flags, kMciWait);
   EXPECT_EQ(close.callback, 0u);
   const sim::Call& restore = Made(Api::SetWindowProc);
   EXPECT_EQ(restore.window, w1);
@@ -228,12 +216,11 @@ TEST_P(DestroyWhileServing, ClosesRestoresThenPassesOn) {
       << "the window has its own procedure back before that procedure sees WM_DESTROY";
   EXPECT_EQ(Made(Api::HostWindowProc).wParam, 5u);
   EXPECT_EQ(result, sim::HostResult(kWmDestroy));
-  EXPECT_EQ(player.lastMciError, closeError);
-  EXPECT_EQ(player.videoDeviceId, 0u);
-  EXPECT_EQ(player.subclassedWindow, nullptr);
-  EXPECT_EQ(player.previousWndProc, nullptr);
   EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
+  EXPECT_FALSE(Serves(w1)) << "the subclass has ended";
+  EXPECT_EQ(ErrorTextHandedBack(), Spaces());
   if (closeError != 0) sim::CloseBehindBack("QVanimation");  // what the failed close left open
+  EXPECT_EQ(VideoClip(), nullptr);
 
   // The name is kept, but with no device open the clip opens afresh.
   sim::ClearCalls();
@@ -242,19 +229,17 @@ TEST_P(DestroyWhileServing, ClosesRestoresThenPassesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Close, DestroyWhileServing,
-                         ::testing::Values(DestroyCase{"CloseSucceeds", 0},
-                                           DestroyCase{"CloseFails", kInvalidDeviceName}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(DestroyCase{{"CloseSucceeds"}, 0},
+                                           DestroyCase{{"CloseFails"}, kInvalidDeviceName}),
+                         CaseName<DestroyCase>);
 
 // --- Any other message ------------------------------------------------------
 
-struct OtherMessage {
-  const char* name;
+struct OtherMessage : NamedCase {
   UINT message;
   WPARAM wParam;
   LPARAM lParam;
 };
-void PrintTo(const OtherMessage& c, std::ostream* out) { *out << c.name; }
 
 class OtherMessageWhileServing : public WindowProcTest,
                                  public ::testing::WithParamInterface<OtherMessage> {};
@@ -275,17 +260,15 @@ TEST_P(OtherMessageWhileServing, ReachesThePreviousProcedureUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, OtherMessageWhileServing,
-    ::testing::Values(OtherMessage{"Move", kWmMove, 0, SizeParam(30, 40)},
-                      OtherMessage{"User", kWmUser + 7, 0xFFFFu, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(OtherMessage{{"Move"}, kWmMove, 0, SizeParam(30, 40)},
+                      OtherMessage{{"User"}, kWmUser + 7, 0xFFFFu, -1}),
+    CaseName<OtherMessage>);
 
 // --- Windows the guard keeps out of the video work --------------------------
 
-struct OrphanedMessage {
-  const char* name;
+struct OrphanedMessage : NamedCase {
   UINT message;
 };
-void PrintTo(const OrphanedMessage& c, std::ostream* out) { *out << c.name; }
 
 // W1 kept QVP_wndProc after a failed replay closed its clip.
 class OrphanedWindowTest : public VideoFixture {
@@ -308,16 +291,16 @@ TEST_P(OrphanedWindow, PassesOnWithoutVideoWorkAndKeepsThePreviousProcedure) {
   EXPECT_EQ(Made(Api::HostWindowProc).wParam, 3u);
   EXPECT_EQ(Made(Api::HostWindowProc).lParam, 4);
   EXPECT_EQ(result, sim::HostResult(message));
-  EXPECT_EQ(player.subclassedWindow, w1);
-  EXPECT_EQ(player.previousWndProc, &sim::HostWndProc);
+  EXPECT_EQ(Subclassed(), w1);
   EXPECT_EQ(sim::SendMessage(w1, message), sim::HostResult(message)) << "and again";
+  EXPECT_TRUE(ReachesOwnProcedure(w1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Messages, OrphanedWindow,
-                         ::testing::Values(OrphanedMessage{"Paint", kWmPaint},
-                                           OrphanedMessage{"Size", kWmSize},
-                                           OrphanedMessage{"Move", kWmMove}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(OrphanedMessage{{"Paint"}, kWmPaint},
+                                           OrphanedMessage{{"Size"}, kWmSize},
+                                           OrphanedMessage{{"Move"}, kWmMove}),
+                         CaseName<OrphanedMessage>);
 
 TEST_F(OrphanedWindowTest, DestroyGivesTheProcedureBackBeforePassingOn) {
   const LRESULT result = sim::SendMessage(w1, kWmDestroy);
@@ -327,18 +310,15 @@ TEST_F(OrphanedWindowTest, DestroyGivesTheProcedureBackBeforePassingOn) {
   EXPECT_EQ(Made(Api::SetWindowProc).procedure, &sim::HostWndProc);
   EXPECT_EQ(Made(Api::HostWindowProc).procedure, &sim::HostWndProc);
   EXPECT_EQ(result, sim::HostResult(kWmDestroy));
-  EXPECT_EQ(player.subclassedWindow, nullptr);
-  EXPECT_EQ(player.previousWndProc, nullptr);
   EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
+  EXPECT_FALSE(Serves(w1)) << "the subclass has ended";
 }
 
 enum class Stranger { OwnProcedure, NullHandle, NoLongerSubclassed };
 
-struct StrangerCase {
-  const char* name;
+struct StrangerCase : NamedCase {
   Stranger who;
 };
-void PrintTo(const StrangerCase& c, std::ostream* out) { *out << c.name; }
 
 class MessageForAnotherWindow : public WindowProcTest,
                                 public ::testing::WithParamInterface<StrangerCase> {};
@@ -357,8 +337,9 @@ TEST_P(MessageForAnotherWindow, GoesToTheDefaultProcedure) {
       window = w1;
       break;
   }
-  const MCIDEVICEID open = player.videoDeviceId;
-  const HWND subclassed = player.subclassedWindow;
+  const MCIDEVICEID open = VideoId();
+  const HWND subclassed = Subclassed();
+  ASSERT_NE(subclassed, nullptr);
   sim::ClearCalls();
   sim::SetDefaultWindowProcResult(0x5150);
 
@@ -371,18 +352,17 @@ TEST_P(MessageForAnotherWindow, GoesToTheDefaultProcedure) {
   EXPECT_EQ(call.wParam, 8u);
   EXPECT_EQ(call.lParam, 9);
   EXPECT_EQ(result, 0x5150);
-  EXPECT_EQ(AsResult(qvp::ReturnCode()), 0x5150);
-  EXPECT_EQ(player.videoDeviceId, open);
-  EXPECT_EQ(player.subclassedWindow, subclassed);
-  EXPECT_EQ(player.previousWndProc, &sim::HostWndProc);
+  EXPECT_EQ(VideoId(), open);
+  EXPECT_EQ(Subclassed(), subclassed);
+  EXPECT_TRUE(ReachesOwnProcedure(subclassed));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, MessageForAnotherWindow,
-    ::testing::Values(StrangerCase{"GivenTheProcedureByTheHost", Stranger::OwnProcedure},
-                      StrangerCase{"NullHandle", Stranger::NullHandle},
-                      StrangerCase{"NoLongerSubclassed", Stranger::NoLongerSubclassed}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(StrangerCase{{"GivenTheProcedureByTheHost"}, Stranger::OwnProcedure},
+                      StrangerCase{{"NullHandle"}, Stranger::NullHandle},
+                      StrangerCase{{"NoLongerSubclassed"}, Stranger::NoLongerSubclassed}),
+    CaseName<StrangerCase>);
 
 // --- Messages nested inside a request, and requests inside a message --------
 
@@ -400,13 +380,11 @@ TEST_F(WindowProcTest, SizeArrivingInsideTheRequestsWindowCommand) {
 
 TEST_F(WindowProcTest, PaintArrivingWhileSaviPlays) {
   sim::During(Api::SendMciCommand, kMciPlay, [&] { sim::SendMessage(w1, kWmPaint); });
-  Block block("SAVI", "clip.avi", Number(w1));
-  const int result = Call(block);
+  const Block block = Request("SAVI", "clip.avi", w1);
 
   EXPECT_EQ(block.status(), 0u);
   EXPECT_EQ(Trace(), "upper status window rect put play begin update end pass host");
   EXPECT_EQ(Made(Api::SendMciCommand, kMciUpdate).device, device);
-  EXPECT_EQ(result, sim::HostResult(kWmPaint)) << "the nested procedure's last kept call";
   ExpectStillServing();
 }
 
@@ -423,9 +401,8 @@ TEST_F(WindowProcTest, DestroyArrivingWhileSaviPlays) {
   // straight to it.
   EXPECT_EQ(Trace(), "upper status window rect put play close setproc pass host host setproc");
   EXPECT_EQ(Made(Api::HostWindowProc).message, kWmNcDestroy);
-  EXPECT_EQ(player.videoDeviceId, 0u);
-  EXPECT_EQ(player.subclassedWindow, nullptr);
-  EXPECT_EQ(player.previousWndProc, nullptr);
+  EXPECT_EQ(VideoClip(), nullptr);
+  EXPECT_FALSE(Serves(w1)) << "the dead window is served";
 
   const HWND successor = sim::CreateWindowWithHandle(handle, 100, 100);
   ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
@@ -445,47 +422,33 @@ TEST_F(WindowProcTest, RequestFromThePreviousProcedureThatOrphansTheWindow) {
 
   EXPECT_EQ(nestedStatus, 3u);
   EXPECT_EQ(result, sim::HostResult(kWmUser));
-  EXPECT_EQ(player.videoDeviceId, 0u);
-  EXPECT_EQ(player.subclassedWindow, w1);
-  EXPECT_EQ(player.previousWndProc, &sim::HostWndProc);
+  EXPECT_EQ(VideoClip(), nullptr);
+  EXPECT_EQ(Subclassed(), w1);
 
   sim::ClearCalls();
   EXPECT_EQ(sim::SendMessage(w1, kWmUser + 1), sim::HostResult(kWmUser + 1));
   EXPECT_EQ(Trace(), "pass host");
+  EXPECT_EQ(Made(Api::CallWindowProcedure).procedure, &sim::HostWndProc);
   sim::DestroyWindow(w1);
   ASSERT_NE(sim::Last(Api::HostWindowProc, kWmDestroy), nullptr);
   EXPECT_EQ(Made(Api::HostWindowProc, kWmDestroy).procedure, &sim::HostWndProc);
 }
 
-
 // --- A request from the window's own WM_DESTROY handler ----------------------
 
-enum class Named { Full, Low16, Low16HighOnes, None };
-
-struct DestroyHandlerCase {
-  const char* name;
+struct DestroyHandlerCase : NamedCase {
   const char* code;  // the request the host makes in its WM_DESTROY handler; null: none
-  Named window;      // how that request names the window being destroyed
+  bool inPopUp;      // that request has window 0
+  WindowName named;  // else how it names the window being destroyed
   bool replayFails;  // and then asks again for the same clip, whose play fails
   const char* trace;  // DestroyWindow, message by message
   const char* openAfter;  // the alias open once the window is gone, or null
 };
 
-std::ostream& operator<<(std::ostream& out, const DestroyHandlerCase& c) { return out << c.name; }
-
 class RequestFromTheDestroyHandler : public WindowProcTest,
                                      public ::testing::WithParamInterface<DestroyHandlerCase> {
  protected:
-  HWND NameOfW1() const {
-    const std::uint32_t low = Number(w1) & 0xFFFFu;
-    switch (GetParam().window) {
-      case Named::Full: return w1;
-      case Named::Low16: return qvp::WindowFromNumber(low);
-      case Named::Low16HighOnes: return qvp::WindowFromNumber(0xFFFF0000u | low);
-      case Named::None: break;
-    }
-    return nullptr;
-  }
+  HWND NameOfW1() const { return GetParam().inPopUp ? nullptr : NamedAs(w1, GetParam().named); }
 };
 
 // The window's WM_DESTROY handler plays a clip for the window itself, after
@@ -511,18 +474,15 @@ TEST_P(RequestFromTheDestroyHandler, LeavesNothingInTheDeadWindow) {
   EXPECT_EQ(Trace(), c.trace);
   EXPECT_EQ(Made(Api::HostWindowProc, kWmNcDestroy).procedure, &sim::HostWndProc)
       << "the window's own procedure again when its last message arrives";
-  EXPECT_EQ(player.subclassedWindow, nullptr);
-  if (player.videoDeviceId == 0) {  // a clip in a pop-up keeps it, as from any message
-    EXPECT_EQ(player.previousWndProc, nullptr);
-  }
+  EXPECT_FALSE(Serves(w1)) << "the dead window is served";
   for (const char* alias : {"QVanimation", "QVwaveaudio"}) {
     const bool open = c.openAfter != nullptr && std::string(c.openAfter) == alias;
     EXPECT_EQ(sim::FindAlias(alias) != nullptr, open) << alias;
   }
 
   ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
-  EXPECT_EQ(player.subclassedWindow, w2);
-  EXPECT_EQ(DeviceOf(player.videoDeviceId).window, Low16(w2));
+  EXPECT_EQ(Subclassed(), w2);
+  EXPECT_EQ(DeviceOf(VideoId()).window, Low16(w2));
 }
 
 constexpr char kAaviInDestroy[] =
@@ -536,24 +496,26 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, RequestFromTheDestroyHandler,
     ::testing::Values(
         // The ordinary path: QVP_wndProc never sees WM_NCDESTROY.
-        DestroyHandlerCase{"None", nullptr, Named::Full, false, "close setproc pass host host",
-                           nullptr},
-        DestroyHandlerCase{"Aavi", "AAVI", Named::Full, false, kAaviInDestroy, nullptr},
-        DestroyHandlerCase{"Savi", "SAVI", Named::Full, false, kAaviInDestroy, nullptr},
-        DestroyHandlerCase{"AaviByLow16Bits", "AAVI", Named::Low16, false,
+        DestroyHandlerCase{{"None"}, nullptr, false, WindowName::kFullHandle, false,
+                           "close setproc pass host host", nullptr},
+        DestroyHandlerCase{{"Aavi"}, "AAVI", false, WindowName::kFullHandle, false,
+                           kAaviInDestroy, nullptr},
+        DestroyHandlerCase{{"Savi"}, "SAVI", false, WindowName::kFullHandle, false,
+                           kAaviInDestroy, nullptr},
+        DestroyHandlerCase{{"AaviByLow16Bits"}, "AAVI", false, WindowName::kLow16, false,
                            kAaviByLow16BitsInDestroy, nullptr},
-        DestroyHandlerCase{"AaviByLow16BitsHighOnes", "AAVI", Named::Low16HighOnes, false,
-                           kAaviByLow16BitsInDestroy, nullptr},
+        DestroyHandlerCase{{"AaviByLow16BitsHighOnes"}, "AAVI", false, WindowName::kLow16HighOnes,
+                           false, kAaviByLow16BitsInDestroy, nullptr},
         // The window is orphaned when WM_NCDESTROY comes: no clip to close.
-        DestroyHandlerCase{"AaviWhoseReplayFails", "AAVI", Named::Full, true,
+        DestroyHandlerCase{{"AaviWhoseReplayFails"}, "AAVI", false, WindowName::kFullHandle, true,
                            "close setproc pass host upper open window rect put play setproc "
                            "upper status window rect put play close errortext setproc pass host",
                            nullptr},
         // Neither needs the window: the clip plays on once it is gone.
-        DestroyHandlerCase{"AaviInAPopUp", "AAVI", Named::None, false,
+        DestroyHandlerCase{{"AaviInAPopUp"}, "AAVI", true, WindowName::kFullHandle, false,
                            "close setproc pass host upper open status play host", "QVanimation"},
-        DestroyHandlerCase{"Awav", "AWAV", Named::Full, false,
+        DestroyHandlerCase{{"Awav"}, "AWAV", false, WindowName::kFullHandle, false,
                            "close setproc pass host upper open play host", "QVwaveaudio"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName<DestroyHandlerCase>);
 
 }  // namespace
