@@ -28,7 +28,7 @@
 #include "../common/string_service.h"
 #include "../common/window_names.h"
 #include "callout/entry.h"
-#include "callout/player_state.h"
+#include "state/player_state.h"
 #include "platform/sim/sim.h"
 #include "qvplayer.h"
 
@@ -109,7 +109,7 @@ bool IsOwnProc(WNDPROC procedure) { return procedure == &QVP_wndProc; }
 // which must leave every byte of the record as it was.
 void ForgetTheModule() { qvp::player = qvp::PlayerState{}; }
 MCIDEVICEID RecordedDevice(bool video) {
-  return video ? qvp::player.videoDeviceId : qvp::player.waveDeviceId;
+  return video ? qvp::player.video.clip.deviceId : qvp::player.wave.deviceId;
 }
 struct RecordSnapshot {
   unsigned char bytes[sizeof(qvp::PlayerState)];
@@ -468,9 +468,13 @@ void AttributeRefusals() {
       note(call.device, call.result != 0);
     }
   }
+  // A device whose close MCI refused stays open under its alias; the module
+  // keeps it, for its next request of that kind to close, unless a device
+  // opened meanwhile took its place.
   for (const auto& [id, refused] : lastClose) {
     const sim::Device* device = sim::FindDevice(id);
-    if (refused && device != nullptr && device->open) {
+    const bool kept = id == RecordedDevice(true) || id == RecordedDevice(false);
+    if (refused && device != nullptr && device->open && !kept) {
       harness->refusedClose.insert(id);
     } else {
       harness->refusedClose.erase(id);

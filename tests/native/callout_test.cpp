@@ -50,11 +50,11 @@ struct Snapshot {
 
 void ExpectInitialValues() {
   EXPECT_EQ(qvp::player.setUpFlag, '0');
-  EXPECT_EQ(Field(qvp::player.mciReturnText, 256), std::string(256, ' '));
-  EXPECT_EQ(Field(qvp::player.mciErrorText, 256), std::string(256, ' '));
-  EXPECT_EQ(qvp::player.videoDeviceId, 0u);
-  EXPECT_EQ(qvp::player.waveDeviceId, 0u);
-  EXPECT_EQ(qvp::player.subclassedWindow, nullptr);
+  EXPECT_EQ(Field(qvp::player.texts.returnText, 256), std::string(256, ' '));
+  EXPECT_EQ(Field(qvp::player.texts.errorText, 256), std::string(256, ' '));
+  EXPECT_EQ(qvp::player.video.clip.deviceId, 0u);
+  EXPECT_EQ(qvp::player.wave.deviceId, 0u);
+  EXPECT_EQ(qvp::player.video.subclass.window, nullptr);
   for (int slot = 0; slot < strsvc::kSlots; ++slot) {
     EXPECT_EQ(qvp::player.stringService[slot], nullptr) << "string-service slot " << slot;
   }
@@ -835,21 +835,23 @@ const ReturnCodeRow kWaveRows[] = {
 INSTANTIATE_TEST_SUITE_P(Wave, ReturnCodeTest, ::testing::ValuesIn(kWaveRows),
                          CaseName<ReturnCodeRow>);
 
-// What a replay sends first: the mode query, and the pause and stop of a clip
-// that still plays, keep their results there. Together, for they go as one.
+// What a replay sends first, the mode query and the pause and stop of a clip
+// that still plays, keeps its results nowhere: a replay returns what the clip
+// name's step left, as a first open does, whatever those calls answer.
 const ReturnCodeRow kReplayRows[] = {
     {{"VideoInAPopUpTheModeQuerysResult"},
-     [](T& t) { t.Entry("RESZ"); t.Entry("AAVI", "clip.avi"); t.Entry("AAVI", "clip.avi"); }, 0},
-    {{"VideoInAPopUpAfterTheSubclassWasGivenBack"},
+     [](T& t) { t.Entry("RESZ"); t.Entry("AAVI", "clip.avi"); t.Entry("AAVI", "clip.avi"); },
+     kLastFindTag},
+    {{"VideoWithWindowZeroWhereItShows"},
      [](T& t) { t.Entry("RESZ"); t.Entry("AAVI", "clip.avi", t.w1); t.Entry("AAVI", "clip.avi"); },
-     0},
+     kLastFindTag},
     {{"PausedVideoTheStopsResult"},
      [](T& t) {
        t.Entry("RESZ"); t.Entry("AAVI", "clip.avi");
        sim::SetDeviceMode("QVanimation", kModePause);
        t.Entry("SAVI", "clip.avi");
      },
-     0},
+     kLastFindTag},
     {{"PausedVideoWhoseStopFails"},
      [](T& t) {
        t.Entry("RESZ"); t.Entry("AAVI", "clip.avi");
@@ -857,7 +859,7 @@ const ReturnCodeRow kReplayRows[] = {
        t.Fail(kMciStop, kOutOfRange);
        t.Entry("AAVI", "clip.avi");
      },
-     kOutOfRange},
+     kLastFindTag},
     {{"VideoWhoseModeQueryFails"},
      [](T& t) {
        t.Entry("RESZ"); t.Entry("AAVI", "clip.avi");
@@ -865,44 +867,45 @@ const ReturnCodeRow kReplayRows[] = {
        t.Fail(kMciStatus, kOutOfRange);
        t.Entry("AAVI", "clip.avi");
      },
-     kOutOfRange},
+     kLastFindTag},
     {{"WaveReplayedByAnEmptyName"},
      [](T& t) {
        t.Entry("RESZ"); t.Entry("AWAV", "a.wav");
        sim::SetDeviceMode("QVwaveaudio", kModeStop);
        t.Entry("AWAV", "");
      },
-     0},
+     kLastFindTag},
     {{"WaveReplacedByAnother"},
      [](T& t) {
        t.Entry("RESZ"); t.Entry("AWAV", "a.wav");
        sim::SetDeviceMode("QVwaveaudio", kModeStop);
        t.Entry("AWAV", "b.wav");
      },
-     0},
+     kLastFindTag},
     {{"WavePlayingTheStopsResult"},
-     [](T& t) { t.Entry("RESZ"); t.Entry("AWAV", "a.wav"); t.Entry("AWAV", "a.wav"); }, 0},
+     [](T& t) { t.Entry("RESZ"); t.Entry("AWAV", "a.wav"); t.Entry("AWAV", "a.wav"); },
+     kLastFindTag},
     {{"WavePlayingWhosePauseFails"},
      [](T& t) {
        t.Entry("RESZ"); t.Entry("AWAV", "a.wav");
        t.Fail(kMciPause, kInvalidDeviceName);
        t.Entry("AWAV", "a.wav");
      },
-     0},
+     kLastFindTag},
     {{"WavePlayingWhoseStopFails"},
      [](T& t) {
        t.Entry("RESZ"); t.Entry("AWAV", "a.wav");
        t.Fail(kMciStop, kInvalidDeviceName);
        t.Entry("AWAV", "a.wav");
      },
-     kInvalidDeviceName},
+     kLastFindTag},
     {{"WaveWhoseModeQueryFails"},
      [](T& t) {
        t.Entry("RESZ"); t.Entry("AWAV", "a.wav");
        t.Fail(kMciStatus, kInvalidDeviceName);
        t.Entry("AWAV", "a.wav");
      },
-     kInvalidDeviceName},
+     kLastFindTag},
 };
 INSTANTIATE_TEST_SUITE_P(Replay, ReturnCodeTest, ::testing::ValuesIn(kReplayRows),
                          CaseName<ReturnCodeRow>);

@@ -367,9 +367,9 @@ TEST_F(CommandStringTest, McirAndMcieBlankTheHandedTextFromItsFirstNul) {
 
   // MCIE: no error text MCI gives holds a NUL once kept (its one NUL becomes
   // a space), so the kept text itself is the subject here, written directly.
-  std::memcpy(qvp::player.mciErrorText, kept.data(), 256);
+  std::memcpy(qvp::player.texts.errorText, kept.data(), 256);
   EXPECT_EQ(Request("MCIE").text(), SpacePadded("12 a"));
-  EXPECT_EQ(Field(qvp::player.mciErrorText, 256), kept) << "the kept text itself stays";
+  EXPECT_EQ(Field(qvp::player.texts.errorText, 256), kept) << "the kept text itself stays";
 }
 
 // --- A rejected command and "MCIE" -----------------------------------------

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "callout/entry.h"
-#include "callout/player_state.h"
+#include "state/player_state.h"
 #include "common/block.h"
 #include "common/mci_numbers.h"
 #include "common/observed.h"

@@ -43,7 +43,9 @@ TEST_P(WindowNumbers, BecomeSignExtendedHandlesAndKeepTheLow16BitRule) {
 
     EXPECT_EQ(MadeFirst(Api::SendMciCommand, kMciWindow).window, Low16(Handle(c.named)))
         << "the video device gets the low 16 bits, zero above";
-    EXPECT_EQ(MadeFirst(Api::ReadClientRect).window, Low16(Handle(c.named)));
+    // A full handle is measured as it is, a 16-bit name by its 16 bits.
+    EXPECT_EQ(MadeFirst(Api::ReadClientRect).window,
+              IsLow16BitName(c.named) ? Low16(Handle(c.named)) : HandleOf<HWND>(c.named));
     if (!inArgument) {
       EXPECT_EQ(Made(Api::SetWindowProc).window, Handle(c.handle));
       EXPECT_EQ(sim::WindowProc(window), &QVP_wndProc);

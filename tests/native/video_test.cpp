@@ -25,7 +25,7 @@ TEST_P(PlayInWindow, SendsTheRecordsThenSubclasses) {
   Block block(c.code, "clip.avi", Number(w1));
   Call(block);
 
-  EXPECT_EQ(Trace(), "upper open window rect put play setproc");
+  EXPECT_EQ(Trace(), "upper open window rect put play keep setproc");
   EXPECT_EQ(block.status(), 0u);
   EXPECT_EQ(block.code(), c.playFlags == kPlayAndWait ? "SAVI" : "AAVI");
 
@@ -50,7 +50,7 @@ TEST_P(PlayInWindow, SendsTheRecordsThenSubclasses) {
   EXPECT_EQ(window.cmdShow, 0u);
 
   const sim::Call& rect = MadeFirst(Api::ReadClientRect);
-  EXPECT_EQ(rect.window, Low16(w1));
+  EXPECT_EQ(rect.window, w1) << "a full handle is measured as it is";
 
   const sim::Call& put = MadeFirst(Api::SendMciCommand, kMciPut);
   EXPECT_EQ(put.device, device);
@@ -113,7 +113,7 @@ TEST_F(VideoTest, SaviSubclassesOnlyOnceThePlayHasEnded) {
   EXPECT_EQ(block.status(), 0u);
   EXPECT_EQ(subclassedDuringPlay, nullptr);
   EXPECT_EQ(procedureDuringPlay, &sim::HostWndProc);
-  EXPECT_EQ(Trace(), "upper open window rect put play host setproc");
+  EXPECT_EQ(Trace(), "upper open window rect put play host keep setproc");
   EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
 }
 
@@ -166,7 +166,7 @@ TEST_P(FailedRequest, ReportsAndClosesWhatItOpened) {
   // The module holds no clip: the same clip asked for again is opened afresh.
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", w1).status(), 0u);
-  EXPECT_EQ(Trace(), "upper open window rect put play setproc");
+  EXPECT_EQ(Trace(), "upper open window rect put play keep setproc");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -300,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, StateTransition,
     ::testing::Values(
         Transition{{"IdleToOpenInW"}, State::Idle, "a.avi", Target::W1, kOk, 0,
-                   "upper open window rect put play setproc", State::OpenInW1},
+                   "upper open window rect put play keep setproc", State::OpenInW1},
         Transition{{"IdleToOpen"}, State::Idle, "a.avi", Target::None, kOk, 0,
                    "upper open status play", State::Open},
         Transition{{"IdleFailedPlay"}, State::Idle, "a.avi", Target::W1, kMciPlay, 3,
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
         Transition{{"IdleEmptyName"}, State::Idle, "", Target::None, kOk, 5, "upper",
                    State::Idle},
         Transition{{"OpenSameClipIntoW"}, State::Open, "a.avi", Target::W1, kOk, 0,
-                   "upper status window rect put play setproc", State::OpenInW1},
+                   "upper status window rect put play keep setproc", State::OpenInW1},
         Transition{{"OpenSameClipAgain"}, State::Open, "a.avi", Target::None, kOk, 0,
                    "upper status play", State::Open},
         Transition{{"OpenOtherClip"}, State::Open, "b.avi", Target::None, kOk, 0,
@@ -321,8 +321,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "upper close setproc open window rect put play setproc", State::OpenInW1},
         Transition{{"InWSameClipOtherWindow"}, State::OpenInW1, "a.avi", Target::W2, kOk, 0,
                    "upper setproc status window rect put play setproc", State::OpenInW2},
+        // It plays where it shows, and that window keeps being served.
         Transition{{"InWSameClipWindowZero"}, State::OpenInW1, "a.avi", Target::None, kOk, 0,
-                   "upper setproc status play", State::Open},
+                   "upper status play", State::OpenInW1},
         Transition{{"InWOtherClipOtherWindow"}, State::OpenInW1, "b.avi", Target::W2, kOk, 0,
                    "upper close setproc open window rect put play setproc", State::OpenInW2},
         Transition{{"InWFailedWindowOrphans"}, State::OpenInW1, "a.avi", Target::W1, kMciWindow,
@@ -406,24 +407,24 @@ TEST_F(VideoTest, TheOpenClipForAnotherWindowMovesOver) {
   EXPECT_EQ(restore.window, w1);
   EXPECT_EQ(restore.procedure, &sim::HostWndProc);
   EXPECT_EQ(Made(Api::SendMciCommand, kMciWindow).window, Low16(w2));
-  EXPECT_EQ(Made(Api::ReadClientRect).window, Low16(w2));
+  EXPECT_EQ(Made(Api::ReadClientRect).window, w2) << "a full handle is measured as it is";
   EXPECT_EQ(Str(Made(Api::SendMciCommand, kMciPut).rect), "0,0,640,480");
   EXPECT_EQ(Made(Api::SetWindowProc).window, w2);
   EXPECT_EQ(VideoId(), device);
   EXPECT_EQ(DeviceOf(device).window, Low16(w2));
 }
 
+// The window the clip shows in stays served, so that the clip closes with it.
 TEST_F(VideoTest, WindowZeroForTheClipOpenInAWindowReplaysWhereItIs) {
   Play("clip.avi", w1);
   const MCIDEVICEID device = VideoId();
   const Block block = Request("AAVI", "clip.avi", nullptr);
 
   ASSERT_EQ(block.status(), 0u);
-  EXPECT_EQ(Trace(), "upper setproc status play");
-  EXPECT_EQ(Made(Api::SetWindowProc).window, w1);
-  EXPECT_EQ(Made(Api::SetWindowProc).procedure, &sim::HostWndProc);
+  EXPECT_EQ(Trace(), "upper status play");
   EXPECT_EQ(Made(Api::SendMciCommand, kMciPlay).device, device);
   EXPECT_EQ(DeviceOf(device).window, Low16(w1)) << "the display window it already had";
+  EXPECT_EQ(Subclassed(), w1);
 }
 
 TEST_F(VideoTest, AFailedReplayLeavesTheWindowSubclassedWithItsProcedure) {
@@ -573,8 +574,8 @@ TEST_P(RequestForTheClipsPopUp, PlaysAsForWindowZeroAndLeavesThePopUpToTheDriver
   for (std::size_t i = 0; i < sim::CallCount(); ++i) {
     EXPECT_NE(sim::CallAt(i).procedure, &QVP_wndProc) << "a procedure was installed";
   }
-  EXPECT_EQ(Subclassed({popUp}), nullptr);
-  EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
+  const bool shownInW1 = c.before == Before::MovedToW1;
+  EXPECT_EQ(Subclassed({popUp}), shownInW1 ? w1 : nullptr);
   if (sim::WindowExists(popUp)) {
     EXPECT_EQ(sim::WindowProc(popUp), &sim::DriverWndProc);
   }
@@ -600,8 +601,9 @@ INSTANTIATE_TEST_SUITE_P(
                   WindowName::kLow16HighOnes, 0, "upper status play"},
         // The pop-up lives on, hidden, while the video is in W1; as window 0
         // does, the request takes W1's subclass away and plays where it is.
+        // As window 0: it plays in w1, which stays served.
         PopUpCase{{"AfterTheClipMovedToAWindow"}, Before::MovedToW1, "AAVI", "clip.avi",
-                  WindowName::kFullHandle, 0, "upper setproc status play"},
+                  WindowName::kFullHandle, 0, "upper status play"},
         // Another clip closes this one and its pop-up, and opens in a pop-up
         // of its own.
         PopUpCase{{"AnotherClip"}, Before::InPopUp, "AAVI", "other.avi", WindowName::kFullHandle,
@@ -624,7 +626,7 @@ INSTANTIATE_TEST_SUITE_P(
 // the open made may have taken those bits.
 TEST_F(VideoTest, AWindowNamedByItsLow16BitsHasTheClipsOwnWindowAskedAtTheOpen) {
   ASSERT_EQ(Request("AAVI", "clip.avi", Low16(w1)).status(), 0u);
-  EXPECT_EQ(Trace(), "upper open status window rect put play setproc");
+  EXPECT_EQ(Trace(), "upper open status window rect put play keep setproc");
   EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", Low16(w1)).status(), 0u);

@@ -391,9 +391,10 @@ INSTANTIATE_TEST_SUITE_P(Wave, WaveBehindBackTest,
 // ---------------------------------------------------------------------------
 // Failed closes.
 
-// The close of the replaced clip fails: nobody looks. The module lets go of
-// the device all the same and the open goes ahead with whatever MCI then
-// answers.
+// The close of the replaced clip fails. A device MCI closed all the same is
+// forgotten and the open goes ahead; one that MCI kept open still holds the
+// alias, so the request ends with the close's error and the device stays the
+// clip's, for the next request to close.
 struct FailedCloseCase : NamedCase {
   bool deviceGoneAnyway;  // MCI closed it despite the error
   unsigned status;
@@ -403,7 +404,7 @@ struct FailedCloseCase : NamedCase {
 class WaveFailedCloseTest : public WaveTest,
                             public ::testing::WithParamInterface<FailedCloseCase> {};
 
-TEST_P(WaveFailedCloseTest, GoesUnnoticedAndTheOpenGoesAhead) {
+TEST_P(WaveFailedCloseTest, EndsTheRequestOnlyWhileTheDeviceIsStillOpen) {
   const FailedCloseCase& c = GetParam();
   OpenClip("a.wav");
   sim::FailNext(Api::SendMciCommand, kMciClose, kOtherError);
@@ -413,36 +414,30 @@ TEST_P(WaveFailedCloseTest, GoesUnnoticedAndTheOpenGoesAhead) {
 
   const Block block = Request("AWAV", "b.wav");
 
-  std::string expected = Steps({StatusStep(kFirstId), CloseStep(kFirstId), OpenStep()});
-  if (c.status == 0) expected += " " + PlayStep(c.openAfter, "AWAV");
+  std::string expected = Steps({StatusStep(kFirstId), CloseStep(kFirstId)});
+  if (c.deviceGoneAnyway) expected += " " + OpenStep() + " " + PlayStep(c.openAfter, "AWAV");
   EXPECT_EQ(MciTrace(), expected);
   EXPECT_EQ(block.status(), c.status);
   EXPECT_EQ(WaveId(), c.openAfter);
-  // Only the open's answer can reach the error text.
-  const sim::Call* open = sim::Last(Api::SendMciCommand, kMciOpen);
-  ASSERT_NE(open, nullptr);
-  EXPECT_EQ(Field(open->text, sim::kNameBytes), NulPadded("b.wav", sim::kNameBytes));
-  if (c.status == 2) {
-    ASSERT_NE(open->result, 0u);
-    ASSERT_EQ(sim::Count(Api::GetMciErrorText), 1u);
-    EXPECT_EQ(sim::Last(Api::GetMciErrorText)->error, open->result);
-    EXPECT_EQ(ErrorText(), MciText(static_cast<MCIERROR>(open->result)));
-    // The module let go of the device it could not close: once that is
-    // gone, the next request opens without closing anything.
-    sim::CloseBehindBack("QVwaveaudio");
-    sim::ClearCalls();
-    ASSERT_EQ(Request("AWAV", "b.wav").status(), 0u);
-    EXPECT_EQ(calls::Trace(), "upper open play");
-  } else {
+  if (c.deviceGoneAnyway) {
     EXPECT_EQ(sim::Count(Api::GetMciErrorText), 0u);
     EXPECT_EQ(ErrorText(), Spaces());
+    return;
   }
+  ASSERT_EQ(sim::Count(Api::GetMciErrorText), 1u);
+  EXPECT_EQ(sim::Last(Api::GetMciErrorText)->error, kOtherError) << "the close's error";
+  EXPECT_EQ(ErrorText(), MciText(kOtherError));
+
+  // The next request closes the device it kept, then opens the clip.
+  sim::ClearCalls();
+  ASSERT_EQ(Request("AWAV", "b.wav").status(), 0u);
+  EXPECT_EQ(calls::Trace(), "upper status close open play");
+  EXPECT_EQ(WaveId(), kSecondId);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Wave, WaveFailedCloseTest,
     ::testing::Values(FailedCloseCase{{"DeviceGoneAnyway"}, true, 0, kSecondId},
-                      // The old device keeps the alias, so MCI refuses the open.
                       FailedCloseCase{{"DeviceStillOpen"}, false, 2, kFirstId}),
     CaseName<FailedCloseCase>);
 
@@ -462,7 +457,8 @@ TEST_F(WaveTest, FailedCloseAfterFailedPlayLeavesThePlayError) {
   EXPECT_EQ(sim::Last(Api::GetMciErrorText)->error, kInjectedError);
   EXPECT_EQ(ErrorText(), MciText(kInjectedError));
 
-  // The module let go of the device: once that is gone, the clip opens afresh.
+  // The module keeps the device it could not close; once that is gone, the
+  // clip opens afresh.
   sim::CloseBehindBack("QVwaveaudio");
   sim::ClearCalls();
   ASSERT_EQ(Request("SWAV", "a.wav").status(), 0u);
@@ -548,7 +544,7 @@ TEST_F(WaveBesideVideoTest, WaveRequestsLeaveTheVideoItsWindowAndProcedureAlone)
   for (std::size_t i = 0; i < sim::CallCount(); ++i) {
     const sim::Call& call = sim::CallAt(i);
     EXPECT_TRUE(call.api == Api::UppercaseInPlace || call.api == Api::SendMciCommand ||
-                call.api == Api::GetMciErrorText || call.api == Api::GetMciDeviceId)
+                call.api == Api::GetMciErrorText || calls::IsLookup(call.api))
         << "call " << i << ": " << sim::ApiName(call.api);
     if (call.api == Api::GetMciDeviceId) {
       EXPECT_STREQ(call.text, "QVwaveaudio") << "call " << i;

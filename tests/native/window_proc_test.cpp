@@ -150,7 +150,8 @@ TEST_F(WindowProcTest, MessagesAfterTheClipWasClosedBehindItsBackLeaveTheNewDevi
 
   sim::SendMessage(w1, kWmPaint);
   sim::ResizeWindow(w1, 200, 100);
-  EXPECT_EQ(Made(Api::GetMciErrorText).error, kInvalidDeviceId) << "the refit's answer";
+  EXPECT_EQ(sim::Count(Api::GetMciErrorText), 0u) << "no refit of a clip that is gone";
+  EXPECT_EQ(sim::Count(Api::HostWindowProc, kWmSize), 1u) << "the resize reaches the host";
   sim::DestroyWindow(w1);
 
   EXPECT_EQ(sim::Count(Api::SendMciCommand), 0u);
