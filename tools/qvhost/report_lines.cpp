@@ -116,8 +116,11 @@ std::string WaveSummary(const ClipFacts& f) {
   return Join(parts, ", ");
 }
 
-std::string MciFailure(const ClipFacts& f) {
-  std::string text = f.mciText.empty() ? "(no MCI error text)" : "\"" + f.mciText + "\"";
+// MCI's text, quoted in a line of text; a CSV field needs no quotes.
+std::string MciFailure(const ClipFacts& f, bool quoted) {
+  std::string text = f.mciText.empty() ? "(no MCI error text)"
+                     : quoted         ? "\"" + f.mciText + "\""
+                                      : f.mciText;
   if (!f.note.empty()) text += " (" + f.note + ")";
   return text;
 }
@@ -135,17 +138,23 @@ std::string CutShort(const ClipFacts& f) {
          std::to_string(f.riff.declaredBytes) + " bytes";
 }
 
-std::string VideoOutcome(const Line& line) {
+std::string VideoOutcome(const Line& line, bool quoted) {
   const ClipFacts& f = line.facts;
   if (f.status != 0) {
-    if (f.codecInstalled == false) return CodecMissing(f) + " (" + MciFailure(f) + ")";
-    return MciFailure(f);
+    if (f.codecInstalled == false) return CodecMissing(f) + " (" + MciFailure(f, quoted) + ")";
+    return MciFailure(f, quoted);
   }
   std::vector<std::string> parts;
   if (f.firstFrame != Frame::kUnknown) {
     parts.push_back(f.firstFrame == Frame::kDrawn ? "first frame drawn" : "first frame not drawn");
   }
-  if (f.firstFrame == Frame::kNotDrawn && f.codecInstalled == false) parts.push_back(CodecMissing(f));
+  // What to do comes after what was seen.
+  std::vector<std::string> advice;
+  if (f.firstFrame == Frame::kNotDrawn && f.codecInstalled == false) advice.push_back(CodecMissing(f));
+  if (f.firstFrame == Frame::kNotDrawn && f.height.value_or(0) < 0) {
+    advice.push_back("its frames are stored top-down, which this PC's player does not draw: "
+                     "re-encode the clip");
+  }
   if (!line.quick && f.frames && f.lastFrame) {
     const long frames = *f.frames;
     const long reached = *f.lastFrame + 1;
@@ -165,12 +174,12 @@ std::string VideoOutcome(const Line& line) {
       parts.push_back("plays to its last frame");
     }
   }
-  return Join(parts, ", ");
+  return Join({Join(parts, ", "), Join(advice, "; ")}, "; ");
 }
 
-std::string WaveOutcome(const Line& line) {
+std::string WaveOutcome(const Line& line, bool quoted) {
   const ClipFacts& f = line.facts;
-  if (f.status != 0) return MciFailure(f);
+  if (f.status != 0) return MciFailure(f, quoted);
   switch (f.sounding) {
     case Sounding::kStoppedUnplayed:
       return "the wave device stopped without playing it";
@@ -222,11 +231,12 @@ std::string ChildOutcome(const ClipFacts& f) {
 }
 
 // The reason a counted clip would not play, or the outcome of one that does.
-std::string Outcome(const Line& line) {
+std::string Outcome(const Line& line, bool quoted) {
   const ClipFacts& f = line.facts;
   std::vector<std::string> parts;
   if (f.asked) {
-    parts.push_back(line.entry.kind == Kind::kVideo ? VideoOutcome(line) : WaveOutcome(line));
+    parts.push_back(line.entry.kind == Kind::kVideo ? VideoOutcome(line, quoted)
+                                                    : WaveOutcome(line, quoted));
   }
   parts.push_back(ChildOutcome(f));
   if (line.entry.kind == Kind::kVideo) parts.push_back(CutShort(f));
@@ -277,7 +287,7 @@ std::string Details(const Line& line) {
   if (!line.checked) return entry.problem;
   const std::string summary =
       entry.kind == Kind::kVideo ? VideoSummary(line.facts) : WaveSummary(line.facts);
-  return Join({summary, Outcome(line)}, "; ");
+  return Join({summary, Outcome(line, true)}, "; ");
 }
 
 std::string TextLine(const Line& line, std::size_t nameWidth) {
@@ -321,7 +331,7 @@ std::string CsvRow(const Line& line) {
   } else if (!line.checked) {
     reason = entry.problem;
   } else if (verdict != Verdict::kPlays) {
-    reason = Outcome(line);
+    reason = Outcome(line, false);
   }
   std::string fps;
   if (aviVideo) {

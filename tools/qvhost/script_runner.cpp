@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "client_area.h"
+#include "report_lines.h"
 #include "message_pump.h"
 
 namespace {
@@ -204,11 +205,23 @@ void ScriptRunner::RunRequest(const ScriptLine& line, const std::string& text, u
   const DWORD took = GetTickCount() - start;
 
   ++requests_;
+  lastStatus_ = answer.status;
   char mark = answer.status == 0 ? ' ' : '!';
   std::string note;
+  if (answer.status != 0) note = "  " + qvhost::StatusMeaning(answer.status);
+  // "MCI " gives status 0 whether MCI did the command or not: qvhost asks
+  // "MCIE" after it, so that a failure shows on the command's own line.
+  // That request blanks nothing the script reads later.
+  if (answer.code == "MCI ") {
+    const std::string error = module_.Call("MCIE", 0, "").text;
+    if (!error.empty()) {
+      mark = '!';
+      note = "  MCI failed: " + error;
+    }
+  }
   if (answer.status != expected) {
     mark = 'X';
-    note = "  expected " + std::to_string(expected);
+    note += "  expected " + std::to_string(expected);
     ++unexpected_;
   }
   const std::string shownValue = screen_ != nullptr && answer.value == NumberOf(screen_)

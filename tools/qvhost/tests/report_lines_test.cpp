@@ -114,7 +114,8 @@ const LineCase kLines[] = {
      [] { ClipFacts f = VideoFacts(); f.avi.compression = f.avi.handler = 0; f.avi.height = -120;
           f.height = -120; f.firstFrame = Frame::kNotDrawn; return f; },
      "video ! 0  2000 ms, 20 frames at 10 fps, 160x-120, uncompressed RGB, no sound track; first "
-     "frame not drawn, plays to its last frame"},
+     "frame not drawn, plays to its last frame; its frames are stored top-down, which this PC's "
+     "player does not draw: re-encode the clip"},
     {"a file Windows cannot open", Kind::kVideo, false,
      [] { ClipFacts f; f.asked = true; f.finished = true; f.status = 3;
           f.mciText = "Cannot find the specified file."; f.note = "the file is in use by another "
