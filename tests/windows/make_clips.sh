@@ -99,7 +99,7 @@ ff -f lavfi -i "sine=frequency=440:duration=1:sample_rate=22050" -c:a libmp3lame
 # changing frames, the same with bytes damaged in its middle (the AVI
 # driver reads 4 of its 20 frames) and cut short near its end (15 of 20);
 # a 20 s clip, which the check takes in far less than its playing time; a
-# wave cut short.
+# wave cut short, and one whose length MCI misjudges.
 rm -rf check_play
 mkdir -p check_play
 ff -f lavfi -i "testsrc=s=160x120:r=10:d=2" -c:v msvideo1 -pix_fmt rgb555le check_play/good.avi
@@ -109,6 +109,8 @@ head -c 20000 check_play/good.avi >check_play/cut.avi
 ff -f lavfi -i "testsrc=s=64x48:r=10:d=20" -c:v msvideo1 -pix_fmt rgb555le check_play/long.avi
 tone check_play/tone.wav 440 1.0 pcm_s16le 1 22050
 head -c 30000 check_play/tone.wav >check_play/cut.wav
+# 1 s of Microsoft ADPCM, whose length MCI gives as 704 ms.
+tone check_play/adpcm.wav 440 1.0 adpcm_ms 1 22050
 # Codecs Wine lacks, in AVI (check_codecs/), with a sound track for one.
 rm -rf check_codecs
 mkdir -p check_codecs

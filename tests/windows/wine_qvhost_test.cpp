@@ -593,6 +593,9 @@ TEST(QvhostCheck, AClipPassesOnlyWhenItPlaysToItsEnd) {
   const std::string frames = "2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no "
                              "sound track; first frame drawn";
   const std::vector<CheckLine> kLines = {
+      // Its length as its samples give it, which MCI does not.
+      {"adpcm.wav", "wave    0  1015 ms (MCI says * ms), Microsoft ADPCM (tag 2), 1 channel, 4 bits, "
+                    "22050 Hz; plays to its end"},
       {"cut.avi", "video ! 0  " + frames +
                       ", stops after frame 15 of 20, at 1500 ms; the file is cut short: 20000 of "
                       "its 23740 bytes"},
@@ -606,7 +609,7 @@ TEST(QvhostCheck, AClipPassesOnlyWhenItPlaysToItsEnd) {
                    "end"},
   };
   const HostRun run = RunHost("/check clips\\check_play");
-  ExpectCheck(run, folder, kLines, "qvhost: 6 clips, 3 would not play; 0 MCI devices left open");
+  ExpectCheck(run, folder, kLines, "qvhost: 7 clips, 3 would not play; 0 MCI devices left open");
   EXPECT_EQ(run.exitCode, 1u);
 
   const HostRun quick = RunHost("/check /quick clips\\check_play\\damaged.avi");
