@@ -73,8 +73,8 @@ HANDLE InheritableInput(const std::string& path) {
 HostRun RunProgram(const std::string& program, const std::string& arguments,
                    const std::string& input = "", const std::string& folder = ProgramFolder()) {
   static int runs = 0;
-  const std::string files = WorkFolder() + "run" + std::to_string(GetCurrentProcessId()) + "-" +
-                            std::to_string(++runs);
+  const std::string files =
+      WorkFolder() + "run" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs);
   HostRun run{~0ul, "", ""};
   HANDLE out = InheritableFile(files + ".out");
   HANDLE err = InheritableFile(files + ".err");
@@ -82,8 +82,8 @@ HostRun RunProgram(const std::string& program, const std::string& arguments,
   if (!input.empty() && CopyFileA(input.c_str(), (files + ".in").c_str(), FALSE)) {
     in = InheritableInput(files + ".in");
   }
-  if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE ||
-      in == INVALID_HANDLE_VALUE || (!input.empty() && in == nullptr)) {
+  if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE ||
+      (!input.empty() && in == nullptr)) {
     run.err = "the test cannot make the files of run " + std::to_string(runs) + " (error " +
               std::to_string(GetLastError()) + ")";
     for (HANDLE handle : {out, err, in}) {
@@ -348,9 +348,11 @@ TEST(QvhostExitStatus, ModuleNotBesideTheHost) {
   // The module beside the current folder does not count: only qvhost's own.
   const HostRun run = RunProgram(alone + "qvhost.exe", "RESZ");
   EXPECT_EQ(run.exitCode, 2u);
-  EXPECT_EQ(run.err, "qvhost: cannot load " + alone + "qvplayer.dll (error 126): there is no "
-                     "qvplayer.dll beside qvhost.exe; this " + kBits + " qvhost needs the " + kBits +
-                     " qvplayer.dll, which the package keeps in " + kWhere + "\n");
+  EXPECT_EQ(run.err, "qvhost: cannot load " + alone +
+                         "qvplayer.dll (error 126): there is no "
+                         "qvplayer.dll beside qvhost.exe; this " +
+                         kBits + " qvhost needs the " + kBits +
+                         " qvplayer.dll, which the package keeps in " + kWhere + "\n");
   EXPECT_EQ(run.out, "");
 }
 
@@ -364,12 +366,12 @@ TEST(QvhostExitStatus, TheOtherBitnessDllGivesTheHint) {
   const std::string folder = WorkFolder() + "other\\";
   CreateDirectoryA(folder.c_str(), nullptr);
   CreateDirectoryA((folder + "x64").c_str(), nullptr);
-  ASSERT_TRUE(CopyFileA((ProgramFolder() + "qvhost.exe").c_str(), (folder + "qvhost.exe").c_str(),
-                        FALSE));
+  ASSERT_TRUE(
+      CopyFileA((ProgramFolder() + "qvhost.exe").c_str(), (folder + "qvhost.exe").c_str(), FALSE));
   ASSERT_TRUE(CopyFileA(other.c_str(), (folder + "qvplayer.dll").c_str(), FALSE));
   // Where the package keeps the qvhost of the other bitness.
-  const std::string otherHost = sizeof(void*) == 8 ? WorkFolder() + "qvhost.exe"
-                                                   : folder + "x64\\qvhost.exe";
+  const std::string otherHost =
+      sizeof(void*) == 8 ? WorkFolder() + "qvhost.exe" : folder + "x64\\qvhost.exe";
   ASSERT_TRUE(CopyFileA((ProgramFolder() + "qvhost.exe").c_str(), otherHost.c_str(), FALSE));
   const HostRun run = RunProgram(folder + "qvhost.exe", "RESZ");
   EXPECT_EQ(run.exitCode, 2u);
@@ -526,13 +528,15 @@ void ExpectCheck(const HostRun& run, const std::string& folder,
 const std::string kRed20 =
     "2000 ms, 20 frames at 10 fps, 64x48, MSVC (Microsoft Video 1), no sound track; first frame "
     "drawn, plays to its last frame";
-const std::string kChime = "wave    0  800 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; plays to "
-                           "its end";
+const std::string kChime =
+    "wave    0  800 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; plays to "
+    "its end";
 const std::string kTestcard =
     "video   0  4000 ms, 40 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound track; "
     "first frame drawn, plays to its last frame";
-const std::string kNotInstalled = " is not installed on this PC, which has *cvid (Cinepak)*: "
-                                  "re-encode the clip with one of them";
+const std::string kNotInstalled =
+    " is not installed on this PC, which has *cvid (Cinepak)*: "
+    "re-encode the clip with one of them";
 
 TEST(QvhostCheck, EachFileOfAFolderGetsItsLineAndTheRunGoesOn) {
   const std::string folder = "clips\\check\\";
@@ -547,10 +551,12 @@ TEST(QvhostCheck, EachFileOfAFolderGetsItsLineAndTheRunGoesOn) {
        "wave  ! 0  500 ms, IEEE float (tag 3), 1 channel, 64 bits, 22050 Hz; the wave device "
        "stopped without playing it"},
       // Nor can qvhost read its headers.
-      {"locked.avi", "video ! 3  " + Quoted(kFileNotFound) + " (the file is in use by another program)"},
-      {"mpeg4.avi", "video ! 3  1000 ms, 10 frames at 10 fps, 64x48, FMP4 (MPEG-4 Part 2), no "
-                    "sound track; the codec FMP4 (MPEG-4 Part 2)" + kNotInstalled + " (" +
-                        Quoted(kCannotLoadDriver) + ")"},
+      {"locked.avi",
+       "video ! 3  " + Quoted(kFileNotFound) + " (the file is in use by another program)"},
+      {"mpeg4.avi",
+       "video ! 3  1000 ms, 10 frames at 10 fps, 64x48, FMP4 (MPEG-4 Part 2), no "
+       "sound track; the codec FMP4 (MPEG-4 Part 2)" +
+           kNotInstalled + " (" + Quoted(kCannotLoadDriver) + ")"},
       {"my clip.avi", "video   0  " + kRed20},
       {"notes.txt", "-       -  skipped: not a clip"},
       {"rawvideo.avi",
@@ -563,10 +569,12 @@ TEST(QvhostCheck, EachFileOfAFolderGetsItsLineAndTheRunGoesOn) {
       {"testcard.avi", kTestcard},
       {"text.avi", "video ! 3  " + Quoted(kInvalidFile)},
       {"truncated.avi",
-       "video ! 3  2000 ms, 20 frames at 10 fps, 64x48, MSVC (Microsoft Video 1), no sound track; " +
+       "video ! 3  2000 ms, 20 frames at 10 fps, 64x48, MSVC (Microsoft Video 1), no sound "
+       "track; " +
            Quoted(kInvalidFile) + "; the file is cut short: 1000 of its 6704 bytes"},
-      {"u8_mono_11025.wav", "wave    0  600 ms, PCM (tag 1), 1 channel, 8 bits, 11025 Hz; plays to "
-                            "its end"},
+      {"u8_mono_11025.wav",
+       "wave    0  600 ms, PCM (tag 1), 1 channel, 8 bits, 11025 Hz; plays to "
+       "its end"},
       // Named on the command line after the folder:
       {"notes.txt", "-       -  skipped: not a clip"},
       {"gone", "-     ! -  no such file or folder"},
@@ -590,23 +598,28 @@ TEST(QvhostCheck, EachFileOfAFolderGetsItsLineAndTheRunGoesOn) {
 // the damaged clip.
 TEST(QvhostCheck, AClipPassesOnlyWhenItPlaysToItsEnd) {
   const std::string folder = "clips\\check_play\\";
-  const std::string frames = "2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no "
-                             "sound track; first frame drawn";
+  const std::string frames =
+      "2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no "
+      "sound track; first frame drawn";
   const std::vector<CheckLine> kLines = {
       // Its length as its samples give it, which MCI does not.
-      {"adpcm.wav", "wave    0  1015 ms (MCI says * ms), Microsoft ADPCM (tag 2), 1 channel, 4 bits, "
-                    "22050 Hz; plays to its end"},
+      {"adpcm.wav",
+       "wave    0  1015 ms (MCI says * ms), Microsoft ADPCM (tag 2), 1 channel, 4 bits, "
+       "22050 Hz; plays to its end"},
       {"cut.avi", "video ! 0  " + frames +
                       ", stops after frame 15 of 20, at 1500 ms; the file is cut short: 20000 of "
                       "its 23740 bytes"},
-      {"cut.wav", "wave  ! 0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; does not play to "
-                  "its end: the file holds only 678 of its 1000 ms"},
+      {"cut.wav",
+       "wave  ! 0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; does not play to "
+       "its end: the file holds only 678 of its 1000 ms"},
       {"damaged.avi", "video ! 0  " + frames + ", stops after frame 4 of 20, at 400 ms"},
       {"good.avi", "video   0  " + frames + ", plays to its last frame"},
-      {"long.avi", "video   0  20000 ms, 200 frames at 10 fps, 64x48, MSVC (Microsoft Video 1), no "
-                   "sound track; first frame drawn, plays to its last frame"},
-      {"tone.wav", "wave    0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; plays to its "
-                   "end"},
+      {"long.avi",
+       "video   0  20000 ms, 200 frames at 10 fps, 64x48, MSVC (Microsoft Video 1), no "
+       "sound track; first frame drawn, plays to its last frame"},
+      {"tone.wav",
+       "wave    0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; plays to its "
+       "end"},
   };
   const HostRun run = RunHost("/check clips\\check_play");
   ExpectCheck(run, folder, kLines, "qvhost: 7 clips, 3 would not play; 0 MCI devices left open");
@@ -634,12 +647,14 @@ TEST(QvhostCheck, ALongClipTakesLessThanItsPlayingTime) {
 TEST(QvhostCheck, AMissingCodecIsNamedWithTheOnesThisPcHas) {
   const std::string folder = "clips\\check_codecs\\";
   const std::vector<CheckLine> kLines = {
-      {"ffv1.avi", "video ! 3  1000 ms, 10 frames at 10 fps, 64x48, FFV1 (FFV1 lossless), no sound "
-                   "track; the codec FFV1 (FFV1 lossless)" + kNotInstalled + " (" +
-                       Quoted(kCannotLoadDriver) + ")"},
-      {"huffyuv.avi", "video ! 3  1000 ms, 10 frames at 10 fps, 64x48, HFYU (Huffyuv), sound PCM "
-                      "(tag 1) 1 ch 22050 Hz (not checked); the codec HFYU (Huffyuv)" +
-                          kNotInstalled + " (" + Quoted(kCannotLoadDriver) + ")"},
+      {"ffv1.avi",
+       "video ! 3  1000 ms, 10 frames at 10 fps, 64x48, FFV1 (FFV1 lossless), no sound "
+       "track; the codec FFV1 (FFV1 lossless)" +
+           kNotInstalled + " (" + Quoted(kCannotLoadDriver) + ")"},
+      {"huffyuv.avi",
+       "video ! 3  1000 ms, 10 frames at 10 fps, 64x48, HFYU (Huffyuv), sound PCM "
+       "(tag 1) 1 ch 22050 Hz (not checked); the codec HFYU (Huffyuv)" +
+           kNotInstalled + " (" + Quoted(kCannotLoadDriver) + ")"},
   };
   const HostRun run = RunHost("/check clips\\check_codecs");
   ExpectCheck(run, folder, kLines, "qvhost: 2 clips, 2 would not play; 0 MCI devices left open");
@@ -655,7 +670,8 @@ TEST(QvhostCheck, EveryFileOfAFolderGetsALine) {
   const std::vector<CheckLine> kLines = {
       {"chime.wav", kChime},
       {"demo.qvs", "-       -  skipped: a qvhost script, not a clip"},
-      {"movie.mp4", "-       -  skipped: a screen's video requests play AVI clips; re-encode to AVI"},
+      {"movie.mp4",
+       "-       -  skipped: a screen's video requests play AVI clips; re-encode to AVI"},
       {"notes.txt", "-       -  skipped: not a clip"},
       {"red.avi", "video   0  " + kRed20},
   };
@@ -722,15 +738,19 @@ TEST(QvhostCheck, FoldersAndTheirSubfolders) {
         "clips\\check\\more\\blue.avi  " + drawn20,
         "qvhost: 1 clip, 0 would not play; 0 MCI devices left open"},
        0},
-      {"a folder whose clips are all in subfolders, without /s", "clips\\check_mixed\\more\\deeper\\..",
+      {"a folder whose clips are all in subfolders, without /s",
+       "clips\\check_mixed\\more\\deeper\\..",
        {"clips\\check_mixed\\more\\deeper\\..\\blue.avi  " + drawn20,
         "qvhost: 1 clip, 0 would not play; /s would check 1 more in subfolders; 0 MCI devices left "
         "open"},
        0},
-      {"only subfolders of clips, without /s", "clips\\check_subfolders",
-       {"clips\\check_subfolders  -       -  a folder with no .avi or .wav clips; /s would find 2 in "
+      {"only subfolders of clips, without /s",
+       "clips\\check_subfolders",
+       {"clips\\check_subfolders  -       -  a folder with no .avi or .wav clips; /s would find 2 "
+        "in "
         "its subfolders",
-        "qvhost: 0 clips, 0 would not play; /s would check 2 more in subfolders; 0 MCI devices left "
+        "qvhost: 0 clips, 0 would not play; /s would check 2 more in subfolders; 0 MCI devices "
+        "left "
         "open"},
        0},
   };
@@ -783,15 +803,15 @@ TEST(QvhostCheck, NamesAScreenCannotHandOver) {
 TEST(QvhostCheck, AClipThatCrashesThePlayerGetsItsLineAndTheCheckGoesOn) {
   const HostRun run = RunHost("/check clips\\check_crash");
   const std::string crashed = "crashed the player: exception c0000094 in ";
-  ExpectCheck(run, "clips\\check_crash\\",
-              {{"chime.wav", kChime},
-               {"mp3.wav", "wave  ! -  1050 ms, MPEG Layer 3 (tag 85), 1 channel, 22050 Hz; " +
-                               crashed + "l3codeca.acm"},
-               {"no_channels.wav",
-                "wave  ! -  500 ms, PCM (tag 1), 0 channels, 16 bits, 22050 Hz; " + crashed +
-                    "mciwave.dll"},
-               {"testcard.avi", kTestcard}},
-              "qvhost: 4 clips, 0 would not play, 2 crashed the player; 0 MCI devices left open");
+  ExpectCheck(
+      run, "clips\\check_crash\\",
+      {{"chime.wav", kChime},
+       {"mp3.wav", "wave  ! -  1050 ms, MPEG Layer 3 (tag 85), 1 channel, 22050 Hz; " + crashed +
+                       "l3codeca.acm"},
+       {"no_channels.wav", "wave  ! -  500 ms, PCM (tag 1), 0 channels, 16 bits, 22050 Hz; " +
+                               crashed + "mciwave.dll"},
+       {"testcard.avi", kTestcard}},
+      "qvhost: 4 clips, 0 would not play, 2 crashed the player; 0 MCI devices left open");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exitCode, 1u);
 }
@@ -834,8 +854,8 @@ TEST(QvhostCheck, CsvHasARowPerFile) {
       "\"clips\\check\\say \"\"hello\"\".avi\",video,,would not play,,,,,,,,,,,,,,,the name "
       "holds a character that Windows does not allow in file names",
       "clips\\check\\mpeg4.avi,video,3,would not play,,,10,64,48,FMP4,,,,,,,,no sound track,*",
-      "clips\\check\\text.avi,video,3,would not play,,,,,,,,,,,,,,,\"" + MciErrorText(kInvalidFile) +
-          "\"",
+      "clips\\check\\text.avi,video,3,would not play,,,,,,,,,,,,,,,\"" +
+          MciErrorText(kInvalidFile) + "\"",
       "clips\\check\\float64.wav,wave,0,would not play,500,,,,,,,,1,64,22050,3,,,the wave device "
       "stopped without playing it",
       "clips\\check\\chime.wav,wave,0,plays,800,,,,,,,,1,16,22050,1,800,,",
@@ -876,8 +896,10 @@ TEST(QvhostPlay, AClipNamedAlonePlaysInTheScreenWindow) {
             "qvhost 1.0.0: /play clips\\nothere.avi\n"
             "   1  SAVI X 3  value screen     \"clips\\nothere.avi\"  MCI refused the video clip  "
             "expected 0\n"
-            "   2  MCIE   0  value screen     " + Quoted(kFileNotFound) + "\n"
-            "qvhost: 2 requests, 1 not as expected, 0 bad lines\n");
+            "   2  MCIE   0  value screen     " +
+                Quoted(kFileNotFound) +
+                "\n"
+                "qvhost: 2 requests, 1 not as expected, 0 bad lines\n");
   EXPECT_EQ(missing.exitCode, 1u);
 }
 

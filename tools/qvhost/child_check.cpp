@@ -64,7 +64,8 @@ qvhost::ClipFacts CheckInChild(qvhost::Kind kind, const std::string& ansiName, b
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 64 * 1024)) {
-    facts.note = "qvhost cannot make a pipe to its check (error " + std::to_string(GetLastError()) + ")";
+    facts.note =
+        "qvhost cannot make a pipe to its check (error " + std::to_string(GetLastError()) + ")";
     return facts;
   }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
@@ -78,8 +79,8 @@ qvhost::ClipFacts CheckInChild(qvhost::Kind kind, const std::string& ansiName, b
   const std::wstring program = ProgramPath();
   const std::string arguments = std::string(kind == qvhost::Kind::kVideo ? " video" : " wave") +
                                 (quick ? " /quick " : " ") + Hex(ansiName);
-  std::wstring commandLine = L"\"" + program + L"\" /check-clip" +
-                             std::wstring(arguments.begin(), arguments.end());
+  std::wstring commandLine =
+      L"\"" + program + L"\" /check-clip" + std::wstring(arguments.begin(), arguments.end());
   PROCESS_INFORMATION process{};
   const BOOL started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0,
                                       nullptr, nullptr, &startup, &process);

@@ -21,7 +21,8 @@ std::optional<long> DevicesOpenHere(const ModuleLink& module) {
   module.Call("MCI ", 0, "sysinfo all quantity open");
   if (!module.Call("MCIE", 0, "").text.empty()) return std::nullopt;
   const std::string text = module.Call("MCIR", 0, "").text;
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
   return std::strtol(text.c_str(), nullptr, 10);
 }
 
@@ -43,7 +44,8 @@ int CheckClips(const ModuleLink& module, const CheckOptions& options, const std:
   counts.inSubfolders = collected.inSubfolders;
   for (const CheckItem& item : collected.items) {
     const qvhost::Entry& entry = item.entry;
-    const bool check = entry.problem.empty() && entry.skipped.empty() && entry.kind != qvhost::Kind::kNone;
+    const bool check =
+        entry.problem.empty() && entry.skipped.empty() && entry.kind != qvhost::Kind::kNone;
     qvhost::ClipFacts facts;
     if (check) facts = CheckInChild(entry.kind, item.ansiName, options.quick, options.limitSeconds);
     const qvhost::Line line{entry, facts, check, options.quick};

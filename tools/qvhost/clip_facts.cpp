@@ -157,7 +157,8 @@ bool ParseInteger(const std::string& text, T* value) {
   char* end = nullptr;
   if constexpr (std::is_signed_v<T>) {
     const long long parsed = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || parsed < static_cast<long long>(std::numeric_limits<T>::min()) ||
+    if (errno != 0 || *end != '\0' ||
+        parsed < static_cast<long long>(std::numeric_limits<T>::min()) ||
         parsed > static_cast<long long>(std::numeric_limits<T>::max())) {
       return false;
     }

@@ -40,9 +40,9 @@ struct ClipFacts {
   std::optional<long> width;
   std::optional<long> height;
   Frame firstFrame = Frame::kUnknown;
-  std::optional<long> lastFrame;      // where "seek ... to end" lands
-  std::optional<long> endPlayFrom;    // the play of the last frames: from
-  std::optional<long> endPlayFrame;   // ... and where it ended
+  std::optional<long> lastFrame;     // where "seek ... to end" lands
+  std::optional<long> endPlayFrom;   // the play of the last frames: from
+  std::optional<long> endPlayFrame;  // ... and where it ended
   std::optional<long> channels;
   std::optional<long> bits;
   std::optional<long> rate;
@@ -50,7 +50,7 @@ struct ClipFacts {
   std::optional<long> waveEndFrom;  // the play of the wave's end: from (ms)
   std::optional<long> waveEndMs;    // ... and where it ended
   std::optional<bool> codecInstalled;
-  std::string installedCodecs;  // "MSVC (Microsoft Video 1), cvid (Cinepak)"
+  std::string installedCodecs;   // "MSVC (Microsoft Video 1), cvid (Cinepak)"
   std::optional<long> leftOpen;  // MCI devices open after the child closed its clips
   bool finished = false;         // the child came to its end
 

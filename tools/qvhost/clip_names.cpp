@@ -31,8 +31,8 @@ Kind KindOf(const std::string& name) {
 
 std::string SkipReason(const std::string& name) {
   const std::string extension = LowerExtension(name);
-  if (OneOf(extension, {".mp4", ".mpg", ".mpeg", ".wmv", ".mov", ".mkv", ".webm", ".m4v", ".flv",
-                        ".asf"})) {
+  if (OneOf(extension,
+            {".mp4", ".mpg", ".mpeg", ".wmv", ".mov", ".mkv", ".webm", ".m4v", ".flv", ".asf"})) {
     return "a screen's video requests play AVI clips; re-encode to AVI";
   }
   if (OneOf(extension, {".mp3", ".wma", ".ogg", ".flac", ".m4a", ".aac", ".aif", ".aiff"})) {

@@ -66,7 +66,8 @@ void ReadHeaders(const std::string& name, ClipFacts* facts) {
   LARGE_INTEGER size{};
   std::vector<unsigned char> bytes(kHeaderBytes);
   DWORD read = 0;
-  const bool ok = GetFileSizeEx(file, &size) && ReadFile(file, bytes.data(), kHeaderBytes, &read, nullptr);
+  const bool ok =
+      GetFileSizeEx(file, &size) && ReadFile(file, bytes.data(), kHeaderBytes, &read, nullptr);
   CloseHandle(file);
   if (!ok) return;
   facts->fileBytes = static_cast<std::uint64_t>(size.QuadPart);

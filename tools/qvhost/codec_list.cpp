@@ -1,6 +1,7 @@
 #include "codec_list.h"
 
 #include <windows.h>
+// after windows.h, which it needs
 #include <vfw.h>
 
 #include <vector>

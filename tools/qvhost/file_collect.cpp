@@ -35,7 +35,8 @@ CheckItem ClipItem(const std::wstring& name) {
     full.resize(GetFullPathNameW(name.c_str(), wideLength, &full[0], nullptr));
     fullLength = AnsiOf(full).size();
   }
-  item.entry.problem = qvhost::NameProblem(representable, GetACP(), item.ansiName.size(), fullLength);
+  item.entry.problem =
+      qvhost::NameProblem(representable, GetACP(), item.ansiName.size(), fullLength);
   return item;
 }
 

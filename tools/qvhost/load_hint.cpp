@@ -21,8 +21,8 @@ std::string LoadFailureText(const LoadFailure& f) {
   const bool wrongBitness =
       f.dllMachine && (*f.dllMachine == (f.host64 ? kMachineX86 : kMachineX64));
   if (wrongBitness) {
-    return text + ": it is a " + Bits(!f.host64) + " DLL and this qvhost is " + mine +
-           ": put " + needed + ", beside it" + other;
+    return text + ": it is a " + Bits(!f.host64) + " DLL and this qvhost is " + mine + ": put " +
+           needed + ", beside it" + other;
   }
   if (!f.dllExists) {
     return text + ": there is no qvplayer.dll beside qvhost.exe; this " + mine + " qvhost needs " +
@@ -32,8 +32,9 @@ std::string LoadFailureText(const LoadFailure& f) {
     return text + ": it is not a DLL Windows can load; copy " + needed + ", afresh";
   }
   if (f.error == 126) {
-    return text + ": a DLL it needs is missing (qvplayer.dll needs only kernel32, user32, winmm "
-                  "and msvcrt)";
+    return text +
+           ": a DLL it needs is missing (qvplayer.dll needs only kernel32, user32, winmm "
+           "and msvcrt)";
   }
   return text;
 }

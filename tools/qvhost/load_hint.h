@@ -12,8 +12,8 @@ namespace qvhost {
 struct LoadFailure {
   std::string dll;  // the path qvhost tried
   unsigned long error = 0;
-  bool host64 = false;                  // this qvhost is a 64-bit program
-  bool dllExists = false;               // the file is there
+  bool host64 = false;                      // this qvhost is a 64-bit program
+  bool dllExists = false;                   // the file is there
   std::optional<std::uint16_t> dllMachine;  // its PE machine, when it reads as one
   std::string otherHost;  // the package's qvhost of the other bitness, when it is there
 };

@@ -5,7 +5,7 @@
 // plays a clip (/play), or checks clips (/check): will each one play on
 // this PC?
 #include <windows.h>
-
+// after windows.h, which it needs
 #include <shellapi.h>
 
 #include <cstdio>
@@ -22,7 +22,8 @@
 namespace {
 
 constexpr char kUsage[] =
-    "qvhost " QVP_VERSION ": tries qvplayer.dll as a Quorvane screen would.\n"
+    "qvhost " QVP_VERSION
+    ": tries qvplayer.dll as a Quorvane screen would.\n"
     "\n"
     "usage: qvhost [-t] SCRIPT.qvs\n"
     "       qvhost [-t] LINE...\n"
@@ -152,7 +153,8 @@ int Check() {
     } else if (Is(argument, "/quick")) {
       options.quick = true;
     } else if (Is(argument, "/limit")) {
-      if (i + 1 == arguments.size() || !ParseSeconds(Utf8Of(arguments[i + 1]), &options.limitSeconds)) {
+      if (i + 1 == arguments.size() ||
+          !ParseSeconds(Utf8Of(arguments[i + 1]), &options.limitSeconds)) {
         return Usage("/limit takes the seconds a clip's check may take, as 30 or 2.5");
       }
       title += " " + Utf8Of(arguments[++i]);
@@ -217,7 +219,8 @@ int main(int argc, char** argv) {
     showTimes = true;
     arguments.erase(arguments.begin());
   }
-  if (arguments.empty()) return Usage("nothing to run: name a script, a clip, or /check and a folder");
+  if (arguments.empty())
+    return Usage("nothing to run: name a script, a clip, or /check and a folder");
   if (Is(arguments[0], "/check")) return Usage("-t has no meaning with /check");
   if (arguments[0] == "-") {
     if (arguments.size() > 1) return Usage("- reads the lines from standard input, none after it");
@@ -235,7 +238,8 @@ int main(int argc, char** argv) {
                  " tells whether its clips play");
   }
   // A clip's name alone, not a request line ("SAVI intro.avi") that ends in one.
-  if (arguments.size() == 1 && (HasSuffix(arguments[0], ".avi") || HasSuffix(arguments[0], ".wav")) &&
+  if (arguments.size() == 1 &&
+      (HasSuffix(arguments[0], ".avi") || HasSuffix(arguments[0], ".wav")) &&
       (IsFile(arguments[0]) || arguments[0].find(' ') == std::string::npos)) {
     return Play(arguments[0], showTimes);
   }

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "codec_names.h"
 #include "clip_names.h"
+#include "codec_names.h"
 
 namespace qvhost {
 namespace {
@@ -119,8 +119,8 @@ std::string WaveSummary(const ClipFacts& f) {
 // MCI's text, quoted in a line of text; a CSV field needs no quotes.
 std::string MciFailure(const ClipFacts& f, bool quoted) {
   std::string text = f.mciText.empty() ? "(no MCI error text)"
-                     : quoted         ? "\"" + f.mciText + "\""
-                                      : f.mciText;
+                     : quoted          ? "\"" + f.mciText + "\""
+                                       : f.mciText;
   if (!f.note.empty()) text += " (" + f.note + ")";
   return text;
 }
@@ -150,10 +150,12 @@ std::string VideoOutcome(const Line& line, bool quoted) {
   }
   // What to do comes after what was seen.
   std::vector<std::string> advice;
-  if (f.firstFrame == Frame::kNotDrawn && f.codecInstalled == false) advice.push_back(CodecMissing(f));
+  if (f.firstFrame == Frame::kNotDrawn && f.codecInstalled == false)
+    advice.push_back(CodecMissing(f));
   if (f.firstFrame == Frame::kNotDrawn && f.height.value_or(0) < 0) {
-    advice.push_back("its frames are stored top-down, which this PC's player does not draw: "
-                     "re-encode the clip");
+    advice.push_back(
+        "its frames are stored top-down, which this PC's player does not draw: "
+        "re-encode the clip");
   }
   if (!line.quick && f.frames && f.lastFrame) {
     const long frames = *f.frames;
@@ -292,7 +294,8 @@ std::string Details(const Line& line) {
 
 std::string TextLine(const Line& line, std::size_t nameWidth) {
   const std::optional<Verdict> verdict = VerdictOf(line);
-  const std::string status = line.checked && line.facts.asked ? std::to_string(line.facts.status) : "-";
+  const std::string status =
+      line.checked && line.facts.asked ? std::to_string(line.facts.status) : "-";
   char head[16];
   std::snprintf(head, sizeof head, "  %-5s %c%2s  ", KindName(line.entry.kind),
                 verdict && *verdict != Verdict::kPlays ? '!' : ' ', status.c_str());
@@ -349,13 +352,16 @@ std::string CsvRow(const Line& line) {
       CsvField(entry.name),
       entry.kind == Kind::kNone ? "" : KindName(entry.kind),
       line.checked && f.asked ? std::to_string(f.status) : "",
-      !entry.skipped.empty() ? "skipped" : verdict ? VerdictName(*verdict) : "",
+      !entry.skipped.empty() ? "skipped"
+      : verdict              ? VerdictName(*verdict)
+                             : "",
       line.checked ? CsvNumber(length) : "",
       video ? CsvNumber(f.frames) : "",
       fps,
       video ? CsvNumber(Either(f.width, Known(aviVideo, f.avi.width))) : "",
-      video ? CsvNumber(Either(f.height, aviVideo ? std::optional<long>(f.avi.height) : std::nullopt))
-            : "",
+      video
+          ? CsvNumber(Either(f.height, aviVideo ? std::optional<long>(f.avi.height) : std::nullopt))
+          : "",
       aviVideo ? CsvField(FourCcText(f.avi.compression)) : "",
       firstFrame,
       video && f.lastFrame ? std::to_string(*f.lastFrame + 1) : "",

@@ -32,12 +32,12 @@ struct AviHeader {
   std::uint32_t handler = 0;           // its strh fccHandler
   std::uint32_t compression = 0;       // its strf biCompression
   std::int32_t width = 0;
-  std::int32_t height = 0;             // negative: frames stored top-down
+  std::int32_t height = 0;  // negative: frames stored top-down
   std::uint16_t bitCount = 0;
-  std::uint32_t rate = 0;              // strh: rate / scale frames a second
+  std::uint32_t rate = 0;  // strh: rate / scale frames a second
   std::uint32_t scale = 0;
-  std::uint32_t length = 0;            // strh: the stream's frames
-  bool hasSound = false;               // an "auds" stream
+  std::uint32_t length = 0;  // strh: the stream's frames
+  bool hasSound = false;     // an "auds" stream
   SoundFormat sound;
 };
 

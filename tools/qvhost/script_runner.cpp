@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "client_area.h"
-#include "report_lines.h"
 #include "message_pump.h"
+#include "report_lines.h"
 
 namespace {
 
@@ -30,9 +30,9 @@ HWND CreateScreen(int width, int height) {
   }
   RECT frame{0, 0, width, height};
   AdjustWindowRect(&frame, kScreenStyle, FALSE);
-  HWND screen = CreateWindowA(kScreenClass, "qvhost screen", kScreenStyle, 40, 40,
-                              frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                              nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND screen =
+      CreateWindowA(kScreenClass, "qvhost screen", kScreenStyle, 40, 40, frame.right - frame.left,
+                    frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (screen != nullptr) {
     UpdateWindow(screen);
     PumpFor(50);

@@ -76,8 +76,16 @@ TEST(ClipFactsLines, LaterLinesOverrideEarlierOnes) {
 
 TEST(ClipFactsLines, LinesThatAreNoFactAreRefused) {
   const char* const kBad[] = {
-      "",           "status",      "=3",          "status=",         "status=three",
-      "status=-1",  "frames=1e3",  "finished=2",  "nosuchkey=1",     "avi.width=99999999999",
+      "",
+      "status",
+      "=3",
+      "status=",
+      "status=three",
+      "status=-1",
+      "frames=1e3",
+      "finished=2",
+      "nosuchkey=1",
+      "avi.width=99999999999",
       "file_bytes=-5",
   };
   for (const char* line : kBad) {
@@ -116,36 +124,93 @@ void GoodWave(ClipFacts* f) {
 const JudgeCase kJudgeCases[] = {
     {"a video that plays to its last frame", Kind::kVideo, false, GoodVideo, Verdict::kPlays},
     {"a video whose player stops at frame 4 of 20", Kind::kVideo, false,
-     [](ClipFacts* f) { GoodVideo(f); f->lastFrame = 3; }, Verdict::kWouldNotPlay},
+     [](ClipFacts* f) {
+       GoodVideo(f);
+       f->lastFrame = 3;
+     },
+     Verdict::kWouldNotPlay},
     {"... which /quick does not look for", Kind::kVideo, true,
-     [](ClipFacts* f) { GoodVideo(f); f->lastFrame = 3; }, Verdict::kPlays},
+     [](ClipFacts* f) {
+       GoodVideo(f);
+       f->lastFrame = 3;
+     },
+     Verdict::kPlays},
     {"a video whose last frames stop short of its end", Kind::kVideo, false,
-     [](ClipFacts* f) { GoodVideo(f); f->endPlayFrame = 16; }, Verdict::kWouldNotPlay},
+     [](ClipFacts* f) {
+       GoodVideo(f);
+       f->endPlayFrame = 16;
+     },
+     Verdict::kWouldNotPlay},
     {"a video too short for a play of its last frames", Kind::kVideo, false,
-     [](ClipFacts* f) { GoodVideo(f); f->frames = 1; f->lastFrame = 0; f->endPlayFrom.reset();
-                        f->endPlayFrame.reset(); }, Verdict::kPlays},
+     [](ClipFacts* f) {
+       GoodVideo(f);
+       f->frames = 1;
+       f->lastFrame = 0;
+       f->endPlayFrom.reset();
+       f->endPlayFrame.reset();
+     },
+     Verdict::kPlays},
     {"a video whose end MCI did not tell", Kind::kVideo, false,
-     [](ClipFacts* f) { GoodVideo(f); f->lastFrame.reset(); }, Verdict::kWouldNotPlay},
+     [](ClipFacts* f) {
+       GoodVideo(f);
+       f->lastFrame.reset();
+     },
+     Verdict::kWouldNotPlay},
     {"a video whose first frame did not draw", Kind::kVideo, true,
-     [](ClipFacts* f) { GoodVideo(f); f->firstFrame = Frame::kNotDrawn; }, Verdict::kWouldNotPlay},
+     [](ClipFacts* f) {
+       GoodVideo(f);
+       f->firstFrame = Frame::kNotDrawn;
+     },
+     Verdict::kWouldNotPlay},
     {"a video the module refused", Kind::kVideo, false,
-     [](ClipFacts* f) { GoodVideo(f); f->status = 3; }, Verdict::kWouldNotPlay},
+     [](ClipFacts* f) {
+       GoodVideo(f);
+       f->status = 3;
+     },
+     Verdict::kWouldNotPlay},
     {"a check that ended before its end", Kind::kVideo, false,
-     [](ClipFacts* f) { GoodVideo(f); f->finished = false; }, Verdict::kWouldNotPlay},
+     [](ClipFacts* f) {
+       GoodVideo(f);
+       f->finished = false;
+     },
+     Verdict::kWouldNotPlay},
     {"a crash, after all else went well", Kind::kVideo, false,
-     [](ClipFacts* f) { GoodVideo(f); f->crashCode = 0xC0000005u; }, Verdict::kCrashed},
+     [](ClipFacts* f) {
+       GoodVideo(f);
+       f->crashCode = 0xC0000005u;
+     },
+     Verdict::kCrashed},
     {"a hang counts before a crash", Kind::kWave, false,
-     [](ClipFacts* f) { f->crashCode = 0xC0000005u; f->hungSeconds = 30; }, Verdict::kHung},
+     [](ClipFacts* f) {
+       f->crashCode = 0xC0000005u;
+       f->hungSeconds = 30;
+     },
+     Verdict::kHung},
     {"a wave that plays to its end", Kind::kWave, false, GoodWave, Verdict::kPlays},
     {"a wave whose end stops 20 ms short", Kind::kWave, false,
-     [](ClipFacts* f) { GoodWave(f); f->waveEndMs = 980; }, Verdict::kWouldNotPlay},
+     [](ClipFacts* f) {
+       GoodWave(f);
+       f->waveEndMs = 980;
+     },
+     Verdict::kWouldNotPlay},
     {"... which /quick does not look for", Kind::kWave, true,
-     [](ClipFacts* f) { GoodWave(f); f->waveEndMs = 980; }, Verdict::kPlays},
+     [](ClipFacts* f) {
+       GoodWave(f);
+       f->waveEndMs = 980;
+     },
+     Verdict::kPlays},
     {"a wave the device stopped without playing", Kind::kWave, true,
-     [](ClipFacts* f) { GoodWave(f); f->sounding = Sounding::kStoppedUnplayed; },
+     [](ClipFacts* f) {
+       GoodWave(f);
+       f->sounding = Sounding::kStoppedUnplayed;
+     },
      Verdict::kWouldNotPlay},
     {"a wave whose end was not played", Kind::kWave, false,
-     [](ClipFacts* f) { GoodWave(f); f->waveEndMs.reset(); }, Verdict::kWouldNotPlay},
+     [](ClipFacts* f) {
+       GoodWave(f);
+       f->waveEndMs.reset();
+     },
+     Verdict::kWouldNotPlay},
 };
 
 TEST(Judge, EachFactThatFailsAClipFailsIt) {

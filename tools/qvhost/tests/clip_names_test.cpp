@@ -53,8 +53,7 @@ TEST(ClipNames, WhatKeepsAScreenFromNamingAClip) {
       {"fits", true, 256, 259, ""},
       {"a character the code page lacks", false, 9, 30,
        "this name has characters that the screen's code page (cp 1252) cannot hold: rename it"},
-      {"more than a block holds", true, 257, 257,
-       "the name has 257 characters; a block holds 256"},
+      {"more than a block holds", true, 257, 257, "the name has 257 characters; a block holds 256"},
       {"a relative name whose full path is too long", true, 251, 270,
        "the full path MCI is given has 270 characters, MCI opens at most 259: shorten the folder "
        "or the name"},
@@ -69,8 +68,8 @@ TEST(ClipNames, WhatKeepsAScreenFromNamingAClip) {
 }
 
 TEST(ClipNames, FolderOrderIgnoresCaseThenKeepsItApart) {
-  std::vector<std::string> names = {"b.avi", "Bob's clip.avi", "a_b.wav", "A.avi", "a.avi",
-                                    "ab.wav", "Chime.wav"};
+  std::vector<std::string> names = {"b.avi", "Bob's clip.avi", "a_b.wav",  "A.avi",
+                                    "a.avi", "ab.wav",         "Chime.wav"};
   std::sort(names.begin(), names.end(), ByName);
   EXPECT_EQ(names, (std::vector<std::string>{"A.avi", "a.avi", "a_b.wav", "ab.wav", "b.avi",
                                              "Bob's clip.avi", "Chime.wav"}));
@@ -78,7 +77,7 @@ TEST(ClipNames, FolderOrderIgnoresCaseThenKeepsItApart) {
 
 TEST(ClipNames, DisplayWidthCountsCharactersNotBytes) {
   EXPECT_EQ(DisplayWidth("clip.avi"), 8u);
-  EXPECT_EQ(DisplayWidth("\xCE\xA9mega.avi"), 9u);        // Omega
+  EXPECT_EQ(DisplayWidth("\xCE\xA9mega.avi"), 9u);              // Omega
   EXPECT_EQ(DisplayWidth("\xE6\x97\xA5\xE6\x9C\xAC.avi"), 6u);  // two CJK characters
 }
 

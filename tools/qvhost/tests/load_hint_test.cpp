@@ -35,7 +35,8 @@ TEST(LoadHint, NamesTheBitnessNeededAndWhereTheOtherOneIs) {
        {"C:\\q\\qvplayer.dll", 126, false, true, 0x014C, ""},
        "cannot load C:\\q\\qvplayer.dll (error 126): a DLL it needs is missing (qvplayer.dll needs "
        "only kernel32, user32, winmm and msvcrt)"},
-      {"any other error", {"C:\\q\\qvplayer.dll", 5, false, true, 0x014C, ""},
+      {"any other error",
+       {"C:\\q\\qvplayer.dll", 5, false, true, 0x014C, ""},
        "cannot load C:\\q\\qvplayer.dll (error 5)"},
   };
   for (const Case& c : kCases) EXPECT_EQ(LoadFailureText(c.failure), c.text) << c.name;

@@ -72,23 +72,43 @@ const LineCase kLines[] = {
      "video   0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
      "track; first frame drawn, plays to its last frame"},
     {"/quick: the first frame only", Kind::kVideo, true,
-     [] { ClipFacts f = VideoFacts(); f.lastFrame.reset(); f.endPlayFrom.reset();
-          f.endPlayFrame.reset(); return f; },
+     [] {
+       ClipFacts f = VideoFacts();
+       f.lastFrame.reset();
+       f.endPlayFrom.reset();
+       f.endPlayFrame.reset();
+       return f;
+     },
      "video   0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
      "track; first frame drawn"},
     {"damaged in its middle: the player's last frame is the fourth", Kind::kVideo, false,
-     [] { ClipFacts f = VideoFacts(); f.lastFrame = 3; f.endPlayFrom = 0; f.endPlayFrame = 3;
-          return f; },
+     [] {
+       ClipFacts f = VideoFacts();
+       f.lastFrame = 3;
+       f.endPlayFrom = 0;
+       f.endPlayFrame = 3;
+       return f;
+     },
      "video ! 0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
      "track; first frame drawn, stops after frame 4 of 20, at 400 ms"},
     {"cut short near its end", Kind::kVideo, false,
-     [] { ClipFacts f = VideoFacts(); f.lastFrame = 14; f.endPlayFrom = 10; f.endPlayFrame = 14;
-          f.riff.fileBytes = 20000; return f; },
+     [] {
+       ClipFacts f = VideoFacts();
+       f.lastFrame = 14;
+       f.endPlayFrom = 10;
+       f.endPlayFrame = 14;
+       f.riff.fileBytes = 20000;
+       return f;
+     },
      "video ! 0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
      "track; first frame drawn, stops after frame 15 of 20, at 1500 ms; the file is cut short: "
      "20000 of its 23740 bytes"},
     {"its last frames stop short", Kind::kVideo, false,
-     [] { ClipFacts f = VideoFacts(); f.endPlayFrame = 17; return f; },
+     [] {
+       ClipFacts f = VideoFacts();
+       f.endPlayFrame = 17;
+       return f;
+     },
      "video ! 0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
      "track; first frame drawn, its last frames stop after frame 18 of 20, at 1800 ms"},
     {"a codec that is not installed", Kind::kVideo, false,
@@ -99,8 +119,13 @@ const LineCase kLines[] = {
        f.avi.sound = {1, 2, 44100, 176400, 4, 16, 0};
        f.status = 3;
        f.mciText = "There is an undetectable problem in loading the specified device driver.";
-       f.lengthMs.reset(); f.frames.reset(); f.width.reset(); f.height.reset();
-       f.firstFrame = Frame::kUnknown; f.lastFrame.reset(); f.endPlayFrom.reset();
+       f.lengthMs.reset();
+       f.frames.reset();
+       f.width.reset();
+       f.height.reset();
+       f.firstFrame = Frame::kUnknown;
+       f.lastFrame.reset();
+       f.endPlayFrom.reset();
        f.endPlayFrame.reset();
        f.codecInstalled = false;
        f.installedCodecs = "MSVC (Microsoft Video 1), cvid (Cinepak)";
@@ -111,15 +136,29 @@ const LineCase kLines[] = {
      "which has MSVC (Microsoft Video 1), cvid (Cinepak): re-encode the clip with one of them "
      "(\"There is an undetectable problem in loading the specified device driver.\")"},
     {"top-down frames the player does not draw", Kind::kVideo, false,
-     [] { ClipFacts f = VideoFacts(); f.avi.compression = f.avi.handler = 0; f.avi.height = -120;
-          f.height = -120; f.firstFrame = Frame::kNotDrawn; return f; },
+     [] {
+       ClipFacts f = VideoFacts();
+       f.avi.compression = f.avi.handler = 0;
+       f.avi.height = -120;
+       f.height = -120;
+       f.firstFrame = Frame::kNotDrawn;
+       return f;
+     },
      "video ! 0  2000 ms, 20 frames at 10 fps, 160x-120, uncompressed RGB, no sound track; first "
      "frame not drawn, plays to its last frame; its frames are stored top-down, which this PC's "
      "player does not draw: re-encode the clip"},
     {"a file Windows cannot open", Kind::kVideo, false,
-     [] { ClipFacts f; f.asked = true; f.finished = true; f.status = 3;
-          f.mciText = "Cannot find the specified file."; f.note = "the file is in use by another "
-          "program"; return f; },
+     [] {
+       ClipFacts f;
+       f.asked = true;
+       f.finished = true;
+       f.status = 3;
+       f.mciText = "Cannot find the specified file.";
+       f.note =
+           "the file is in use by another "
+           "program";
+       return f;
+     },
      "video ! 3  \"Cannot find the specified file.\" (the file is in use by another program)"},
     {"a wave that plays to its end", Kind::kWave, false, WaveFacts,
      "wave    0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; plays to its end"},
@@ -141,31 +180,62 @@ const LineCase kLines[] = {
      "wave    0  1015 ms (MCI says 1408 ms), Microsoft ADPCM (tag 2), 1 channel, 4 bits, 22050 "
      "Hz; plays to its end"},
     {"a wave cut short", Kind::kWave, false,
-     [] { ClipFacts f = WaveFacts(); f.fileBytes = 30000; f.waveEndMs = 980; return f; },
+     [] {
+       ClipFacts f = WaveFacts();
+       f.fileBytes = 30000;
+       f.waveEndMs = 980;
+       return f;
+     },
      "wave  ! 0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; does not play to its end: "
      "the file holds only 679 of its 1000 ms"},
     {"a wave whose end stops although the file holds it", Kind::kWave, false,
-     [] { ClipFacts f = WaveFacts(); f.waveEndMs = 990; return f; },
+     [] {
+       ClipFacts f = WaveFacts();
+       f.waveEndMs = 990;
+       return f;
+     },
      "wave  ! 0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; does not play to its end: it "
      "stops at 990 of 1000 ms"},
     {"a wave format the device refuses once it plays", Kind::kWave, false,
-     [] { ClipFacts f = WaveFacts(); f.sounding = Sounding::kStoppedUnplayed; f.waveEndFrom.reset();
-          f.waveEndMs.reset(); return f; },
+     [] {
+       ClipFacts f = WaveFacts();
+       f.sounding = Sounding::kStoppedUnplayed;
+       f.waveEndFrom.reset();
+       f.waveEndMs.reset();
+       return f;
+     },
      "wave  ! 0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; the wave device stopped "
      "without playing it"},
     {"a wave that crashes the player as it opens", Kind::kWave, false,
-     [] { ClipFacts f; f.hasWave = true; f.wave.hasFormat = true;
-          f.wave.format = {1, 0, 22050, 0, 0, 16, 0}; f.crashCode = 0xC0000094u;
-          f.crashModule = "mciwave.dll"; return f; },
+     [] {
+       ClipFacts f;
+       f.hasWave = true;
+       f.wave.hasFormat = true;
+       f.wave.format = {1, 0, 22050, 0, 0, 16, 0};
+       f.crashCode = 0xC0000094u;
+       f.crashModule = "mciwave.dll";
+       return f;
+     },
      "wave  ! -  PCM (tag 1), 0 channels, 16 bits, 22050 Hz; crashed the player: exception "
      "c0000094 in mciwave.dll"},
     {"a clip the player hangs on", Kind::kVideo, false,
-     [] { ClipFacts f = VideoFacts(); f.finished = false; f.lastFrame.reset();
-          f.endPlayFrom.reset(); f.endPlayFrame.reset(); f.hungSeconds = 30; return f; },
+     [] {
+       ClipFacts f = VideoFacts();
+       f.finished = false;
+       f.lastFrame.reset();
+       f.endPlayFrom.reset();
+       f.endPlayFrame.reset();
+       f.hungSeconds = 30;
+       return f;
+     },
      "video ! 0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
      "track; first frame drawn; did not finish in 30 s: the player hangs on it"},
     {"a check that ended without a word", Kind::kWave, false,
-     [] { ClipFacts f; f.exitCode = 7; return f; },
+     [] {
+       ClipFacts f;
+       f.exitCode = 7;
+       return f;
+     },
      "wave  ! -  the check ended before its end (exit code 7)"},
 };
 
@@ -180,10 +250,14 @@ TEST(ReportLines, SayWhatAClipNeedsAndWhereItStops) {
 
 TEST(ReportLines, NamesNotCheckedSaySoAndTheNameColumnCountsCharacters) {
   const ClipFacts none;
-  const Entry skipped{"movie.mp4", Kind::kNone, "", "a screen's video requests play AVI clips; "
-                      "re-encode to AVI", true};
-  const Entry problem{"\xCE\xA9mega.avi", Kind::kVideo, "this name has characters that the "
-                      "screen's code page (cp 1252) cannot hold: rename it", "", true};
+  const Entry skipped{"movie.mp4", Kind::kNone, "",
+                      "a screen's video requests play AVI clips; "
+                      "re-encode to AVI",
+                      true};
+  const Entry problem{"\xCE\xA9mega.avi", Kind::kVideo,
+                      "this name has characters that the "
+                      "screen's code page (cp 1252) cannot hold: rename it",
+                      "", true};
   const Entry folder{"empty", Kind::kNone, "a folder with no .avi or .wav clips", "", false};
   EXPECT_EQ(TextLine({skipped, none, false, false}, 11),
             "movie.mp4    -       -  skipped: a screen's video requests play AVI clips; re-encode "
@@ -259,11 +333,11 @@ TEST(ReportLines, TheSummaryCountsEachOutcomeApart) {
   EXPECT_EQ(ExitStatus(none), 0);
 
   Counts counts;
-  for (const Line& line : {Line{video, plays, true, false}, Line{video, stops, true, false},
-                           Line{video, crashed, true, false}, Line{video, hung, true, false},
-                           Line{skipped, ClipFacts(), false, false},
-                           Line{gone, ClipFacts(), false, false},
-                           Line{folder, ClipFacts(), false, false}}) {
+  for (const Line& line :
+       {Line{video, plays, true, false}, Line{video, stops, true, false},
+        Line{video, crashed, true, false}, Line{video, hung, true, false},
+        Line{skipped, ClipFacts(), false, false}, Line{gone, ClipFacts(), false, false},
+        Line{folder, ClipFacts(), false, false}}) {
     Count(line, &counts);
   }
   counts.inSubfolders = 2;

@@ -21,17 +21,17 @@ using test::WaveFormat;
 // 20 frames of 160x120 Microsoft Video 1 at 10 fps and a PCM sound track,
 // an odd-sized INFO chunk between the lists, then the frames.
 Bytes VideoWithSound() {
-  return List("RIFF", "AVI ",
-              {List("LIST", "hdrl",
-                    {Chunk("avih", MainHeader(100000, 20)),
-                     List("LIST", "strl",
-                          {Chunk("strh", StreamHeader("vids", "MSVC", 1, 10, 20)),
-                           Chunk("strf", BitmapInfo(160, 120, 16, "MSVC"))}),
-                     List("LIST", "strl",
-                          {Chunk("strh", StreamHeader("auds", "\0\0\0\0", 1, 22050, 44100)),
-                           Chunk("strf", WaveFormat(1, 1, 22050, 44100, 2, 16))})}),
-               Chunk("ISFT", Bytes{'q', 'v', 'x'}),
-               List("LIST", "movi", {Chunk("00dc", Bytes(300, 7))})});
+  return List(
+      "RIFF", "AVI ",
+      {List("LIST", "hdrl",
+            {Chunk("avih", MainHeader(100000, 20)),
+             List("LIST", "strl",
+                  {Chunk("strh", StreamHeader("vids", "MSVC", 1, 10, 20)),
+                   Chunk("strf", BitmapInfo(160, 120, 16, "MSVC"))}),
+             List("LIST", "strl",
+                  {Chunk("strh", StreamHeader("auds", "\0\0\0\0", 1, 22050, 44100)),
+                   Chunk("strf", WaveFormat(1, 1, 22050, 44100, 2, 16))})}),
+       Chunk("ISFT", Bytes{'q', 'v', 'x'}), List("LIST", "movi", {Chunk("00dc", Bytes(300, 7))})});
 }
 
 TEST(AviHeader, NamesTheCodecRateSizeAndSoundTrack) {
@@ -55,13 +55,12 @@ TEST(AviHeader, NamesTheCodecRateSizeAndSoundTrack) {
 }
 
 TEST(AviHeader, TopDownFramesHaveANegativeHeightAndNoCode) {
-  const Bytes file = List(
-      "RIFF", "AVI ",
-      {List("LIST", "hdrl",
-            {Chunk("avih", MainHeader(40000, 25)),
-             List("LIST", "strl",
-                  {Chunk("strh", StreamHeader("vids", "\0\0\0\0", 1, 25, 25)),
-                   Chunk("strf", BitmapInfo(64, -48, 24, nullptr))})})});
+  const Bytes file = List("RIFF", "AVI ",
+                          {List("LIST", "hdrl",
+                                {Chunk("avih", MainHeader(40000, 25)),
+                                 List("LIST", "strl",
+                                      {Chunk("strh", StreamHeader("vids", "\0\0\0\0", 1, 25, 25)),
+                                       Chunk("strf", BitmapInfo(64, -48, 24, nullptr))})})});
   const std::optional<AviHeader> header = ReadAviHeader(file.data(), file.size());
   ASSERT_TRUE(header);
   EXPECT_EQ(header->height, -48);
@@ -113,7 +112,7 @@ TEST(AviHeader, OtherFilesAreNoAvi) {
 struct WaveCase {
   const char* name;
   Bytes file;
-  std::uint64_t fileBytes;        // the whole file's size
+  std::uint64_t fileBytes;                  // the whole file's size
   std::optional<std::uint64_t> declaredMs;  // the length the headers declare
   std::optional<std::uint64_t> heldMs;      // the length of what the file holds
 };
@@ -186,8 +185,8 @@ TEST(WaveHeader, TagsChannelsAndWhereTheSoundStarts) {
 
 TEST(WaveHeader, AFormatCutShortIsNoFormat) {
   // "RIFF", size, "WAVE", "fmt ", 16 and two bytes of the 16.
-  const Bytes file = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E',
-                      'f', 'm', 't', ' ', 16, 0, 0, 0, 1,   0};
+  const Bytes file = {'R', 'I', 'F', 'F', 36,  0,  0, 0, 'W', 'A', 'V',
+                      'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,   1,   0};
   const std::optional<WaveHeader> wave = ReadWaveHeader(file.data(), file.size());
   ASSERT_TRUE(wave);
   EXPECT_FALSE(wave->hasFormat);
@@ -213,8 +212,8 @@ TEST(FourCcText, PrintableCodesAsTheyAreOthersInHex) {
     const char* text;
   };
   const Case kCases[] = {
-      {FourCc("MSVC"), "MSVC"}, {FourCc("cvid"), "cvid"},  {FourCc("DIB "), "DIB"},
-      {0, "0"},                 {0x00000001, "0x00000001"}, {FourCc("    "), "0x20202020"},
+      {FourCc("MSVC"), "MSVC"},   {FourCc("cvid"), "cvid"},       {FourCc("DIB "), "DIB"}, {0, "0"},
+      {0x00000001, "0x00000001"}, {FourCc("    "), "0x20202020"},
   };
   for (const Case& c : kCases) EXPECT_EQ(FourCcText(c.code), c.text) << c.text;
 }
