@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "bounded_text.h"
 #include "qvplayer.h"
 #include "str_mgr.h"
 
@@ -16,12 +17,6 @@ struct BuiltinModule {
 constexpr BuiltinModule kModules[] = {
     {"str-mgr", strmgr::Bind},
 };
-
-// Appends `text` to line[*used], keeping room for the NUL.
-void Append(char* line, std::size_t size, std::size_t* used, const char* text) {
-  while (*text != '\0' && *used + 1 < size) line[(*used)++] = *text++;
-  line[*used] = '\0';
-}
 
 }  // namespace
 

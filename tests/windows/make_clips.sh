@@ -84,12 +84,57 @@ cp red.avi "check_good/my clip.avi"
 mkdir -p check_good/sub
 cp blue.avi check_good/sub/blue.avi
 # A wave whose header gives no channels: Wine's wave driver divides by the
-# count and crashes the process that opens it. The clip after it is not reached.
+# count and crashes the process that opens it.
 rm -rf check_crash
 mkdir -p check_crash
 cp "$samples/chime.wav" "$samples/testcard.avi" check_crash/
 ff -f lavfi -i "sine=frequency=440:duration=0.5:sample_rate=22050" -c:a pcm_s16le \
   -fflags +bitexact -flags:a +bitexact check_crash/no_channels.wav
 printf '\000\000' | dd of=check_crash/no_channels.wav bs=1 seek=22 conv=notrunc status=none
+# An MP3 in a wave, as ffmpeg makes it (no bytes a second in its header):
+# Wine's MP3 decoder divides by zero as the clip starts to play.
+ff -f lavfi -i "sine=frequency=440:duration=1:sample_rate=22050" -c:a libmp3lame check_crash/mp3.wav
+
+# What /check must see through to the end (check_play/): a 2 s clip of
+# changing frames, the same with bytes damaged in its middle (the AVI
+# driver reads 4 of its 20 frames) and cut short near its end (15 of 20);
+# a 20 s clip, which the check takes in far less than its playing time; a
+# wave cut short, and one whose length MCI misjudges.
+rm -rf check_play
+mkdir -p check_play
+ff -f lavfi -i "testsrc=s=160x120:r=10:d=2" -c:v msvideo1 -pix_fmt rgb555le check_play/good.avi
+cp check_play/good.avi check_play/damaged.avi
+head -c 2000 /dev/zero | tr '\0' '\377' | dd of=check_play/damaged.avi bs=1 seek=11000 conv=notrunc status=none
+head -c 20000 check_play/good.avi >check_play/cut.avi
+ff -f lavfi -i "testsrc=s=64x48:r=10:d=20" -c:v msvideo1 -pix_fmt rgb555le check_play/long.avi
+tone check_play/tone.wav 440 1.0 pcm_s16le 1 22050
+head -c 30000 check_play/tone.wav >check_play/cut.wav
+# 1 s of Microsoft ADPCM, whose length MCI gives as 704 ms.
+tone check_play/adpcm.wav 440 1.0 adpcm_ms 1 22050
+# Codecs Wine lacks, in AVI (check_codecs/), with a sound track for one.
+rm -rf check_codecs
+mkdir -p check_codecs
+ff -f lavfi -i "testsrc=s=64x48:r=10:d=1" -c:v ffv1 check_codecs/ffv1.avi
+ff -f lavfi -i "testsrc=s=64x48:r=10:d=1" -f lavfi -i "sine=frequency=440:duration=1:sample_rate=22050" \
+  -c:v huffyuv -c:a pcm_s16le -ac 1 -shortest check_codecs/huffyuv.avi
+# A screen's folder as people keep it (check_mixed/): clips, a script, notes
+# and an MP4, and a subfolder of clips.
+rm -rf check_mixed
+mkdir -p check_mixed/more/deeper
+cp red.avi "$samples/chime.wav" "$samples/demo.qvs" check_mixed/
+ff -f lavfi -i "testsrc=s=64x48:r=10:d=1" -c:v mpeg4 check_mixed/movie.mp4
+printf 'Clips for the welcome screen.\r\n' >check_mixed/notes.txt
+cp blue.avi check_mixed/more/blue.avi
+cp tone_a.wav check_mixed/more/deeper/tone.wav
+# A folder whose clips are all in subfolders (check_subfolders/).
+rm -rf check_subfolders
+mkdir -p check_subfolders/one check_subfolders/two/deeper
+cp red.avi check_subfolders/one/
+cp tone_a.wav check_subfolders/two/deeper/
+# Names a screen cannot hand over in the ANSI code page (check_names/).
+rm -rf check_names
+mkdir -p check_names
+cp red.avi $'check_names/\xce\xa9mega.avi'                   # Omega, in UTF-8
+cp red.avi $'check_names/\xe6\x97\xa5\xe6\x9c\xac.avi'   # two Japanese characters
 
 touch .stamp

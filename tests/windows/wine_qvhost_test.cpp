@@ -73,8 +73,8 @@ HANDLE InheritableInput(const std::string& path) {
 HostRun RunProgram(const std::string& program, const std::string& arguments,
                    const std::string& input = "", const std::string& folder = ProgramFolder()) {
   static int runs = 0;
-  const std::string files = WorkFolder() + "run" + std::to_string(GetCurrentProcessId()) + "-" +
-                            std::to_string(++runs);
+  const std::string files =
+      WorkFolder() + "run" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++runs);
   HostRun run{~0ul, "", ""};
   HANDLE out = InheritableFile(files + ".out");
   HANDLE err = InheritableFile(files + ".err");
@@ -82,8 +82,8 @@ HostRun RunProgram(const std::string& program, const std::string& arguments,
   if (!input.empty() && CopyFileA(input.c_str(), (files + ".in").c_str(), FALSE)) {
     in = InheritableInput(files + ".in");
   }
-  if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE ||
-      in == INVALID_HANDLE_VALUE || (!input.empty() && in == nullptr)) {
+  if (out == INVALID_HANDLE_VALUE || err == INVALID_HANDLE_VALUE || in == INVALID_HANDLE_VALUE ||
+      (!input.empty() && in == nullptr)) {
     run.err = "the test cannot make the files of run " + std::to_string(runs) + " (error " +
               std::to_string(GetLastError()) + ")";
     for (HANDLE handle : {out, err, in}) {
@@ -150,7 +150,10 @@ bool MatchesWithNumbers(const std::string& expected, const std::string& actual) 
 // A script and the command line give the same kind of transcript: the code
 // as the module left it (uppercased), the status marked when not 0 and
 // marked otherwise when not the one expected, value ("screen" for the
-// screen window's number) and the text without its padding.
+// screen window's number), the text without its padding and what a status
+// other than 0 means. "MCIR" after "MCI " still reads the return text,
+// although qvhost asked "MCIE" in between.
+#define kUnknownCode "unknown code, no clip, or a window the video cannot use"
 struct TranscriptCase {
   const char* name;
   const char* script;     // written to <name>.qvs and run, when not null
@@ -192,7 +195,7 @@ const TranscriptCase kTranscripts[] = {
      "   8  MCIR   0  value 2000       \"2000\"\n"
      "   9  MCI    0  value screen     \"status QVanimation window handle\"\n"
      "  10  MCIR   0  value #\"#\"\n"
-     "  11  AAVI ! 3  value screen     \"missing.avi\"\n"
+     "  11  AAVI ! 3  value screen     \"missing.avi\"  MCI refused the video clip\n"
      "  12  MCIE   0  value screen     \"Cannot find the specified file. Make sure the path and "
      "filename are correct.\"\n"
      "  13  @Window ARG\n"
@@ -200,8 +203,8 @@ const TranscriptCase kTranscripts[] = {
      "  15  MCI    0  value 0          \"status QVanimation window handle\"\n"
      "  16  MCIR   0  value #\"#\"\n"
      "  17  @window 0\n"
-     "  18  XYZW ! 5  value 0          \"some text\"\n"
-     "  19  XYZW X 5  value 0          \"\"  expected 0\n"
+     "  18  XYZW ! 5  value 0          \"some text\"  " kUnknownCode "\n"
+     "  19  XYZW X 5  value 0          \"\"  " kUnknownCode "  expected 0\n"
      "  20  @window screen\n"
      "  21  RESZ   0  value screen     \"\"\n"
      "qvhost: 16 requests, 1 not as expected, 0 bad lines\n"},
@@ -212,9 +215,12 @@ const TranscriptCase kTranscripts[] = {
      "   2  MCI    0  value screen     \"sysinfo all quantity open\"\n"
      "   3  MCIR   0  value 0          \"0\"\n"
      "   4  @window 7\n"
-     "   5  MCI    0  value 7          \" status\"\n"
+     // A command string MCI refuses is marked on its line; the "MCIE" qvhost
+     // asks for that leaves the text for the script's own "MCIE".
+     "   5  MCI  ! 0  value 7          \" status\"  MCI failed: The driver cannot recognize the "
+     "specified command.\n"
      "   6  MCIE   0  value 7          \"The driver cannot recognize the specified command.\"\n"
-     "   7  ABC  ! 5  value 7          \"\"\n"
+     "   7  ABC  ! 5  value 7          \"\"  " kUnknownCode "\n"
      "qvhost: 6 requests, every status as expected\n"},
 };
 
@@ -272,7 +278,7 @@ TEST(QvhostBadLines, ReportedWithTheirNumberAndTheRunGoesOn) {
   }
   // The full 256 characters fit, and the lines after the bad ones ran.
   const std::size_t last = std::size(kBadLines) + 2;
-  EXPECT_NE(run.out.find(std::to_string(last) + "  MCI    0"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find(std::to_string(last) + "  MCI  ! 0"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find(std::to_string(last + 1) + "  RESZ   0"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("3 requests, 0 not as expected, 10 bad lines"), std::string::npos)
       << run.out;
@@ -284,6 +290,7 @@ TEST(QvhostExitStatus, ExpectedStatusesUsageAndTheMissingModule) {
     const char* name;
     std::string arguments;
     DWORD exitCode;
+    bool usage = false;  // a usage error: one line
   };
   const std::string script = WriteScript("alone.qvs", "RESZ\n");
   const ExitCase kCases[] = {
@@ -291,19 +298,47 @@ TEST(QvhostExitStatus, ExpectedStatusesUsageAndTheMissingModule) {
       {"a status where 0 was expected", "RESZ XYZW RESZ", 1},
       {"0 where another status was expected", "\"RESZ =5\"", 1},
       {"a bad line", "RESZ @dance", 1},
-      {"no arguments", "", 2},
+      {"no arguments", "", 2, true},
       {"a script that is not there", "nothere.qvs", 2},
-      {"a script with request lines after it", "\"" + script + "\" RESZ", 2},
-      {"standard input with request lines after it", "- RESZ", 2},
-      {"/check with nothing to check", "/check /s", 2},
-      {"/check with an option it does not know", "/check /q clips\\check_good", 2},
-      {"/check after -t", "-t /check clips\\check_good", 2},
+      {"a script with request lines after it", "\"" + script + "\" RESZ", 2, true},
+      {"standard input with request lines after it", "- RESZ", 2, true},
+      {"/check with nothing to check", "/check /s", 2, true},
+      {"/check with an option it does not know", "/check /q clips\\check_good", 2, true},
+      {"/check after -t", "-t /check clips\\check_good", 2, true},
+      {"/check /limit with no number", "/check clips\\red.avi /limit", 2, true},
+      {"/check /limit with no time", "/check /limit 0 clips\\red.avi", 2, true},
+      {"/play with two clips", "/play clips\\red.avi clips\\blue.avi", 2, true},
+      {"/play of a file that is no clip", "/play clips\\check\\notes.txt", 2, true},
+      {"a folder named alone", "clips", 2, true},
   };
   for (const ExitCase& c : kCases) {
     const HostRun run = RunHost(c.arguments);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.out << run.err;
+    // A usage error is one line that says where the rest is told.
+    if (c.usage) {
+      const std::vector<std::string> lines = Lines(run.err);
+      ASSERT_EQ(lines.size(), 1u) << c.name << "\n" << run.err;
+      EXPECT_EQ(lines[0].rfind("qvhost: ", 0), 0u) << c.name;
+      const std::string help = " (qvhost /? for help)";
+      EXPECT_EQ(lines[0].substr(lines[0].size() - std::min(lines[0].size(), help.size())), help)
+          << c.name;
+    }
   }
 }
+
+// A folder named alone is not run as a script: qvhost says what checks it.
+TEST(QvhostExitStatus, AFolderNamedAloneSuggestsTheCheck) {
+  const HostRun run = RunHost("clips\\check_good");
+  EXPECT_EQ(run.err,
+            "qvhost: clips\\check_good is a folder: qvhost /check clips\\check_good tells whether "
+            "its clips play (qvhost /? for help)\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.exitCode, 2u);
+}
+
+const std::string kBits = sizeof(void*) == 8 ? "64-bit" : "32-bit";
+const std::string kOtherBits = sizeof(void*) == 8 ? "32-bit" : "64-bit";
+const std::string kWhere = sizeof(void*) == 8 ? "x64\\" : "its own folder";
 
 TEST(QvhostExitStatus, ModuleNotBesideTheHost) {
   const std::string alone = WorkFolder() + "alone\\";
@@ -313,7 +348,37 @@ TEST(QvhostExitStatus, ModuleNotBesideTheHost) {
   // The module beside the current folder does not count: only qvhost's own.
   const HostRun run = RunProgram(alone + "qvhost.exe", "RESZ");
   EXPECT_EQ(run.exitCode, 2u);
-  EXPECT_NE(run.err.find("cannot load " + alone + "qvplayer.dll"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err, "qvhost: cannot load " + alone +
+                         "qvplayer.dll (error 126): there is no "
+                         "qvplayer.dll beside qvhost.exe; this " +
+                         kBits + " qvhost needs the " + kBits +
+                         " qvplayer.dll, which the package keeps in " + kWhere + "\n");
+  EXPECT_EQ(run.out, "");
+}
+
+// The DLL of the other bitness beside qvhost: the error names the bitness
+// this qvhost needs and where the package keeps the other qvhost.
+TEST(QvhostExitStatus, TheOtherBitnessDllGivesTheHint) {
+  const std::string other = QVP_OTHER_BITNESS_DLL;
+  if (GetFileAttributesA(other.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    GTEST_SKIP() << "no DLL of the other bitness at " << other << ": build both presets";
+  }
+  const std::string folder = WorkFolder() + "other\\";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  CreateDirectoryA((folder + "x64").c_str(), nullptr);
+  ASSERT_TRUE(
+      CopyFileA((ProgramFolder() + "qvhost.exe").c_str(), (folder + "qvhost.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA(other.c_str(), (folder + "qvplayer.dll").c_str(), FALSE));
+  // Where the package keeps the qvhost of the other bitness.
+  const std::string otherHost =
+      sizeof(void*) == 8 ? WorkFolder() + "qvhost.exe" : folder + "x64\\qvhost.exe";
+  ASSERT_TRUE(CopyFileA((ProgramFolder() + "qvhost.exe").c_str(), otherHost.c_str(), FALSE));
+  const HostRun run = RunProgram(folder + "qvhost.exe", "RESZ");
+  EXPECT_EQ(run.exitCode, 2u);
+  EXPECT_EQ(run.err, "qvhost: cannot load " + folder + "qvplayer.dll (error 193): it is a " +
+                         kOtherBits + " DLL and this qvhost is " + kBits + ": put the " + kBits +
+                         " qvplayer.dll, which the package keeps in " + kWhere +
+                         ", beside it, or run " + otherHost + " with it\n");
   EXPECT_EQ(run.out, "");
 }
 
@@ -391,7 +456,8 @@ TEST(QvhostSnapshot, TheClipFillsTheClientArea) {
 }
 
 // The check as a screen programmer runs it before shipping: one line per
-// clip, in the order of the names, the failing ones with MCI's own text.
+// file, in the order of the names, what each clip needs, how far it plays,
+// the failing ones with MCI's own text.
 constexpr MCIERROR kFileNotFound = 275;      // also what MCI answers for a locked file
 constexpr MCIERROR kCannotLoadDriver = 266;  // a codec Wine lacks
 constexpr MCIERROR kInvalidFile = 296;       // a file the device cannot play
@@ -402,6 +468,19 @@ std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   return first == std::string::npos ? ""
                                     : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Whether `text` is `pattern`, each '*' in it standing for any run of
+// characters (the codecs this PC has, which another Wine may list longer).
+bool Glob(const std::string& pattern, const std::string& text) {
+  const std::size_t star = pattern.find('*');
+  if (star == std::string::npos) return pattern == text;
+  if (text.compare(0, star, pattern, 0, star) != 0) return false;
+  const std::string rest = pattern.substr(star + 1);
+  for (std::size_t at = star; at <= text.size(); ++at) {
+    if (Glob(rest, text.substr(at))) return true;
+  }
+  return false;
 }
 
 // Holds a file open, sharing it with nobody, as another program may.
@@ -423,63 +502,195 @@ class LockedFile {
 
 struct CheckLine {
   std::string clip;
-  std::string rest;  // after the name and its padding
+  std::string rest;  // after the name and its padding; '*' stands for any text
 };
 
-const std::string kDrawn20 = "  0  2000 ms, 20 frames, 64x48, first frame drawn";
+// Runs /check and compares its lines after the first with `expected`, the
+// names padded to one width so that the kinds stand in a column.
+void ExpectCheck(const HostRun& run, const std::string& folder,
+                 const std::vector<CheckLine>& expected, const std::string& summary) {
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), expected.size() + 2) << run.out;
+  std::size_t column = 0;
+  for (const CheckLine& line : expected) column = std::max(column, (folder + line.clip).size());
+  column += 2;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::string name = folder + expected[i].clip;
+    const std::string& line = lines[i + 1];
+    SCOPED_TRACE(name);
+    ASSERT_EQ(line.rfind(name, 0), 0u) << line;
+    EXPECT_EQ(line.find_first_not_of(' ', name.size()), column) << line;
+    EXPECT_PRED2(Glob, expected[i].rest, Trimmed(line.substr(name.size())));
+  }
+  EXPECT_EQ(lines.back(), summary);
+}
 
-TEST(QvhostCheck, EachClipOfAFolderGetsItsLineAndTheRunGoesOn) {
+const std::string kRed20 =
+    "2000 ms, 20 frames at 10 fps, 64x48, MSVC (Microsoft Video 1), no sound track; first frame "
+    "drawn, plays to its last frame";
+const std::string kChime =
+    "wave    0  800 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; plays to "
+    "its end";
+const std::string kTestcard =
+    "video   0  4000 ms, 40 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound track; "
+    "first frame drawn, plays to its last frame";
+const std::string kNotInstalled =
+    " is not installed on this PC, which has *cvid (Cinepak)*: "
+    "re-encode the clip with one of them";
+
+TEST(QvhostCheck, EachFileOfAFolderGetsItsLineAndTheRunGoesOn) {
   const std::string folder = "clips\\check\\";
-  const CheckLine kLines[] = {
-      {"Bob's clip, take 2.avi", "video " + kDrawn20},
-      {"chime.wav", "wave    0  800 ms, 1 channel, 16 bits, 22050 Hz"},
-      {"cinepak.avi", "video " + kDrawn20},
+  const std::vector<CheckLine> kLines = {
+      {"Bob's clip, take 2.avi", "video   0  " + kRed20},
+      {"chime.wav", kChime},
+      {"cinepak.avi",
+       "video   0  2000 ms, 20 frames at 10 fps, 64x48, cvid (Cinepak), no sound track; first "
+       "frame drawn, plays to its last frame"},
       {"empty.wav", "wave  ! 2  " + Quoted(kInvalidFile)},
       {"float64.wav",
-       "wave  ! 0  500 ms, 1 channel, 64 bits, 22050 Hz, the wave device stopped without playing "
-       "it"},
+       "wave  ! 0  500 ms, IEEE float (tag 3), 1 channel, 64 bits, 22050 Hz; the wave device "
+       "stopped without playing it"},
+      // Nor can qvhost read its headers.
       {"locked.avi",
        "video ! 3  " + Quoted(kFileNotFound) + " (the file is in use by another program)"},
-      {"mpeg4.avi", "video ! 3  " + Quoted(kCannotLoadDriver)},
-      {"my clip.avi", "video " + kDrawn20},
-      {"rawvideo.avi", "video ! 0  1000 ms, 10 frames, 64x-48, first frame not drawn"},
+      {"mpeg4.avi",
+       "video ! 3  1000 ms, 10 frames at 10 fps, 64x48, FMP4 (MPEG-4 Part 2), no "
+       "sound track; the codec FMP4 (MPEG-4 Part 2)" +
+           kNotInstalled + " (" + Quoted(kCannotLoadDriver) + ")"},
+      {"my clip.avi", "video   0  " + kRed20},
+      {"notes.txt", "-       -  skipped: not a clip"},
+      {"rawvideo.avi",
+       "video ! 0  1000 ms, 10 frames at 10 fps, 64x-48, uncompressed RGB, no sound track; first "
+       "frame not drawn, plays to its last frame; its frames are stored top-down, which this PC's "
+       "player does not draw: re-encode the clip"},
       {"say \"hello\".avi", "video ! 3  " + Quoted(kFileNotFound) +
                                 " (the name holds a character that Windows does not allow in file "
                                 "names)"},
-      {"testcard.avi", "video   0  4000 ms, 40 frames, 160x120, first frame drawn"},
+      {"testcard.avi", kTestcard},
       {"text.avi", "video ! 3  " + Quoted(kInvalidFile)},
-      {"truncated.avi", "video ! 3  " + Quoted(kInvalidFile)},
-      {"u8_mono_11025.wav", "wave    0  600 ms, 1 channel, 8 bits, 11025 Hz"},
+      {"truncated.avi",
+       "video ! 3  2000 ms, 20 frames at 10 fps, 64x48, MSVC (Microsoft Video 1), no sound "
+       "track; " +
+           Quoted(kInvalidFile) + "; the file is cut short: 1000 of its 6704 bytes"},
+      {"u8_mono_11025.wav",
+       "wave    0  600 ms, PCM (tag 1), 1 channel, 8 bits, 11025 Hz; plays to "
+       "its end"},
       // Named on the command line after the folder:
-      {"notes.txt", "-     ! -  not a clip: qvhost checks .avi and .wav files"},
+      {"notes.txt", "-       -  skipped: not a clip"},
       {"gone", "-     ! -  no such file or folder"},
   };
   const LockedFile lock(Clip("check\\locked.avi"));
   ASSERT_TRUE(lock.locked()) << GetLastError();
 
   const HostRun run = RunHost("/check clips\\check clips\\check\\notes.txt clips\\check\\gone");
-  const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_EQ(lines.size(), std::size(kLines) + 2) << run.out;
-  EXPECT_EQ(lines.front(),
+  EXPECT_EQ(Lines(run.out).front(),
             "qvhost 1.0.0: /check clips\\check clips\\check\\notes.txt clips\\check\\gone");
-  // The names are padded to one width, so the kinds stand in a column.
-  const std::size_t column = (folder + kLines[0].clip).size() + 2;
-  for (std::size_t i = 0; i < std::size(kLines); ++i) {
-    const std::string name = folder + kLines[i].clip;
-    const std::string& line = lines[i + 1];
-    SCOPED_TRACE(name);
-    ASSERT_EQ(line.rfind(name, 0), 0u) << line;
-    EXPECT_EQ(line.find_first_not_of(' ', name.size()), column) << line;
-    EXPECT_EQ(Trimmed(line.substr(name.size())), kLines[i].rest);
-  }
-  EXPECT_EQ(lines.back(), "qvhost: 16 clips, 10 would not play; 0 MCI devices left open");
+  ExpectCheck(run, folder, kLines,
+              "qvhost: 15 clips, 9 would not play; 2 files skipped; /s would check 1 more in "
+              "subfolders; 0 MCI devices left open");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exitCode, 1u);
 }
 
+// Played to the end: a clip damaged in its middle and one cut short near
+// its end stop where the player can read no further, and the line says
+// where; so does a wave cut short. /quick, the first frame alone, passes
+// the damaged clip.
+TEST(QvhostCheck, AClipPassesOnlyWhenItPlaysToItsEnd) {
+  const std::string folder = "clips\\check_play\\";
+  const std::string frames =
+      "2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no "
+      "sound track; first frame drawn";
+  const std::vector<CheckLine> kLines = {
+      // Its length as its samples give it, which MCI does not.
+      {"adpcm.wav",
+       "wave    0  1015 ms (MCI says * ms), Microsoft ADPCM (tag 2), 1 channel, 4 bits, "
+       "22050 Hz; plays to its end"},
+      {"cut.avi", "video ! 0  " + frames +
+                      ", stops after frame 15 of 20, at 1500 ms; the file is cut short: 20000 of "
+                      "its 23740 bytes"},
+      {"cut.wav",
+       "wave  ! 0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; does not play to "
+       "its end: the file holds only 678 of its 1000 ms"},
+      {"damaged.avi", "video ! 0  " + frames + ", stops after frame 4 of 20, at 400 ms"},
+      {"good.avi", "video   0  " + frames + ", plays to its last frame"},
+      {"long.avi",
+       "video   0  20000 ms, 200 frames at 10 fps, 64x48, MSVC (Microsoft Video 1), no "
+       "sound track; first frame drawn, plays to its last frame"},
+      {"tone.wav",
+       "wave    0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; plays to its "
+       "end"},
+  };
+  const HostRun run = RunHost("/check clips\\check_play");
+  ExpectCheck(run, folder, kLines, "qvhost: 7 clips, 3 would not play; 0 MCI devices left open");
+  EXPECT_EQ(run.exitCode, 1u);
+
+  const HostRun quick = RunHost("/check /quick clips\\check_play\\damaged.avi");
+  ExpectCheck(quick, folder, {{"damaged.avi", "video   0  " + frames}},
+              "qvhost: 1 clip, 0 would not play; 0 MCI devices left open");
+  EXPECT_EQ(quick.exitCode, 0u);
+}
+
+// A 20 s clip is checked to its end in far less than its playing time: a
+// check that played it all would take 20 s and more.
+TEST(QvhostCheck, ALongClipTakesLessThanItsPlayingTime) {
+  const DWORD start = GetTickCount();
+  const HostRun run = RunHost("/check clips\\check_play\\long.avi");
+  const DWORD took = GetTickCount() - start;
+  ASSERT_EQ(run.exitCode, 0u) << run.out;
+  EXPECT_NE(run.out.find("plays to its last frame"), std::string::npos) << run.out;
+  EXPECT_LT(took, 15000u) << "the check of a 20 s clip took " << took << " ms";
+}
+
+// A codec Wine lacks: the line names it, says it is not installed, lists
+// the codecs this PC has and says what to do.
+TEST(QvhostCheck, AMissingCodecIsNamedWithTheOnesThisPcHas) {
+  const std::string folder = "clips\\check_codecs\\";
+  const std::vector<CheckLine> kLines = {
+      {"ffv1.avi",
+       "video ! 3  1000 ms, 10 frames at 10 fps, 64x48, FFV1 (FFV1 lossless), no sound "
+       "track; the codec FFV1 (FFV1 lossless)" +
+           kNotInstalled + " (" + Quoted(kCannotLoadDriver) + ")"},
+      {"huffyuv.avi",
+       "video ! 3  1000 ms, 10 frames at 10 fps, 64x48, HFYU (Huffyuv), sound PCM "
+       "(tag 1) 1 ch 22050 Hz (not checked); the codec HFYU (Huffyuv)" +
+           kNotInstalled + " (" + Quoted(kCannotLoadDriver) + ")"},
+  };
+  const HostRun run = RunHost("/check clips\\check_codecs");
+  ExpectCheck(run, folder, kLines, "qvhost: 2 clips, 2 would not play; 0 MCI devices left open");
+  EXPECT_NE(run.out.find("msvc (Microsoft Video 1)"), std::string::npos) << run.out;
+  EXPECT_EQ(run.exitCode, 1u);
+}
+
+// A screen's folder as people keep it: every file gets a line, those that
+// are no clips say why they are skipped and count apart, a script is no
+// clip; without /s the last line says what the subfolders hold.
+TEST(QvhostCheck, EveryFileOfAFolderGetsALine) {
+  const std::string folder = "clips\\check_mixed\\";
+  const std::vector<CheckLine> kLines = {
+      {"chime.wav", kChime},
+      {"demo.qvs", "-       -  skipped: a qvhost script, not a clip"},
+      {"movie.mp4",
+       "-       -  skipped: a screen's video requests play AVI clips; re-encode to AVI"},
+      {"notes.txt", "-       -  skipped: not a clip"},
+      {"red.avi", "video   0  " + kRed20},
+  };
+  const HostRun run = RunHost("/check clips\\check_mixed");
+  ExpectCheck(run, folder, kLines,
+              "qvhost: 2 clips, 0 would not play; 3 files skipped; /s would check 2 more in "
+              "subfolders; 0 MCI devices left open");
+  EXPECT_EQ(run.exitCode, 0u) << "files that are no clips do not fail the check";
+  EXPECT_EQ(run.err, "");
+
+  const HostRun named = RunHost("/check clips\\check_mixed\\demo.qvs");
+  ExpectCheck(named, folder, {{"demo.qvs", "-       -  skipped: a qvhost script, not a clip"}},
+              "qvhost: 0 clips, 0 would not play; 1 file skipped; 0 MCI devices left open");
+}
+
 // What a folder holds, and how it is named: the clips in it by name, those
 // of its subfolders only with /s, a folder with none reported and not
-// counted, the last line and the exit status from the clips alone.
+// counted (saying what /s would find), the last line and the exit status
+// from the clips alone.
 TEST(QvhostCheck, FoldersAndTheirSubfolders) {
   struct Case {
     const char* name;
@@ -487,14 +698,15 @@ TEST(QvhostCheck, FoldersAndTheirSubfolders) {
     std::vector<std::string> lines;  // after the first
     DWORD exitCode;
   };
-  const std::string drawn20 = "video   0  2000 ms, 20 frames, 64x48, first frame drawn";
+  const std::string drawn20 = "video   0  " + kRed20;
   const std::vector<std::string> good = {
-      "clips\\check_good\\chime.wav          wave    0  800 ms, 1 channel, 16 bits, 22050 Hz",
-      "clips\\check_good\\cinepak.avi        " + drawn20,
+      "clips\\check_good\\chime.wav          " + kChime,
+      "clips\\check_good\\cinepak.avi        video   0  2000 ms, 20 frames at 10 fps, 64x48, cvid "
+      "(Cinepak), no sound track; first frame drawn, plays to its last frame",
       "clips\\check_good\\my clip.avi        " + drawn20,
-      "clips\\check_good\\testcard.avi       video   0  4000 ms, 40 frames, 160x120, first frame "
-      "drawn",
-      "clips\\check_good\\u8_mono_11025.wav  wave    0  600 ms, 1 channel, 8 bits, 11025 Hz",
+      "clips\\check_good\\testcard.avi       " + kTestcard,
+      "clips\\check_good\\u8_mono_11025.wav  wave    0  600 ms, PCM (tag 1), 1 channel, 8 bits, "
+      "11025 Hz; plays to its end",
   };
   auto then = [](std::vector<std::string> lines, const std::vector<std::string>& more) {
     lines.insert(lines.end(), more.begin(), more.end());
@@ -508,7 +720,9 @@ TEST(QvhostCheck, FoldersAndTheirSubfolders) {
         "qvhost: 1 clip, 1 would not play; 0 MCI devices left open"},
        1},
       {"a folder of good clips", "clips\\check_good",
-       then(good, {"qvhost: 5 clips, 0 would not play; 0 MCI devices left open"}), 0},
+       then(good, {"qvhost: 5 clips, 0 would not play; /s would check 1 more in subfolders; 0 MCI "
+                   "devices left open"}),
+       0},
       {"its subfolders with /s, after its own clips", "/S clips\\check_good",
        then(good, {"clips\\check_good\\sub\\blue.avi       " + drawn20,
                    "qvhost: 6 clips, 0 would not play; 0 MCI devices left open"}),
@@ -524,6 +738,21 @@ TEST(QvhostCheck, FoldersAndTheirSubfolders) {
         "clips\\check\\more\\blue.avi  " + drawn20,
         "qvhost: 1 clip, 0 would not play; 0 MCI devices left open"},
        0},
+      {"a folder whose clips are all in subfolders, without /s",
+       "clips\\check_mixed\\more\\deeper\\..",
+       {"clips\\check_mixed\\more\\deeper\\..\\blue.avi  " + drawn20,
+        "qvhost: 1 clip, 0 would not play; /s would check 1 more in subfolders; 0 MCI devices left "
+        "open"},
+       0},
+      {"only subfolders of clips, without /s",
+       "clips\\check_subfolders",
+       {"clips\\check_subfolders  -       -  a folder with no .avi or .wav clips; /s would find 2 "
+        "in "
+        "its subfolders",
+        "qvhost: 0 clips, 0 would not play; /s would check 2 more in subfolders; 0 MCI devices "
+        "left "
+        "open"},
+       0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -538,62 +767,140 @@ TEST(QvhostCheck, FoldersAndTheirSubfolders) {
   }
 }
 
-// A clip that crashes the player inside MCI ends the check with its line
-// and a last line, and the exit status says a clip would not play; the
-// check does not hang in a debugger or an error box.
-TEST(QvhostCheck, AClipThatCrashesThePlayerEndsTheCheckWithItsLine) {
+// Names as Windows sees them: one the ANSI code page cannot hold cannot be
+// named by a screen, and a relative name whose full path is longer than
+// MCI opens, although it fits the block, cannot be played; each line says
+// why.
+TEST(QvhostCheck, NamesAScreenCannotHandOver) {
+  const std::string codePage = "(cp " + std::to_string(GetACP()) + ")";
+  const std::string cannotHold =
+      "video ! -  this name has characters that the screen's code page " + codePage +
+      " cannot hold: rename it";
+  // Shown as the code page holds them, '?' for the rest.
+  ExpectCheck(RunHost("/check clips\\check_names"), "clips\\check_names\\",
+              {{"?mega.avi", cannotHold}, {"??.avi", cannotHold}},
+              "qvhost: 2 clips, 2 would not play; 0 MCI devices left open");
+
+  // 256 characters from the current folder, more than 259 from the drive.
+  const std::string folder = "clips\\check_long\\";
+  CreateDirectoryA((ProgramFolder() + folder).c_str(), nullptr);
+  const std::string name = std::string(256 - folder.size() - 4, 'L') + ".avi";
+  ASSERT_TRUE(CopyFileA(Clip("red.avi").c_str(), (ProgramFolder() + folder + name).c_str(), FALSE));
+  const std::size_t full = (ProgramFolder() + folder + name).size();
+  ASSERT_GT(full, 259u);
+  const HostRun run = RunHost("/check " + folder);
+  ExpectCheck(run, folder,
+              {{name, "video ! -  the full path MCI is given has " + std::to_string(full) +
+                          " characters, MCI opens at most 259: shorten the folder or the name"}},
+              "qvhost: 1 clip, 1 would not play; 0 MCI devices left open");
+  EXPECT_EQ(run.exitCode, 1u);
+}
+
+// A clip that crashes the player inside MCI gets its line, with the
+// exception and the module it struck in, and the check goes on with the
+// next clip in a process of its own; the exit status says a clip failed,
+// and the parent, which opened no device, has none open.
+TEST(QvhostCheck, AClipThatCrashesThePlayerGetsItsLineAndTheCheckGoesOn) {
   const HostRun run = RunHost("/check clips\\check_crash");
-  const std::vector<std::string> crashed = {
-      "qvhost 1.0.0: /check clips\\check_crash",
-      "clips\\check_crash\\chime.wav        wave    0  800 ms, 1 channel, 16 bits, 22050 Hz",
-      "clips\\check_crash\\no_channels.wav  wave  ! -  crashed the player: exception c0000094 in "
-      "mciwave.dll",
-      "qvhost: the check stopped at a clip that crashed the player: 2 clips, 1 would not play",
-  };
-  // A wave driver that refuses the header instead (as Windows', and a later
-  // Wine's, may) gives status 2 and the run goes on.
-  const std::vector<std::string> refused = {
-      crashed[0],
-      crashed[1],
-      "clips\\check_crash\\no_channels.wav  wave  ! 2  " + Quoted(kInvalidFile),
-      "clips\\check_crash\\testcard.avi     video   0  4000 ms, 40 frames, 160x120, first frame "
-      "drawn",
-      "qvhost: 3 clips, 1 would not play; 0 MCI devices left open",
-  };
-  const std::vector<std::string> lines = Lines(run.out);
-  EXPECT_TRUE(lines == crashed || lines == refused) << run.out;
+  const std::string crashed = "crashed the player: exception c0000094 in ";
+  ExpectCheck(
+      run, "clips\\check_crash\\",
+      {{"chime.wav", kChime},
+       {"mp3.wav", "wave  ! -  1050 ms, MPEG Layer 3 (tag 85), 1 channel, 22050 Hz; " + crashed +
+                       "l3codeca.acm"},
+       {"no_channels.wav", "wave  ! -  500 ms, PCM (tag 1), 0 channels, 16 bits, 22050 Hz; " +
+                               crashed + "mciwave.dll"},
+       {"testcard.avi", kTestcard}},
+      "qvhost: 4 clips, 0 would not play, 2 crashed the player; 0 MCI devices left open");
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.exitCode, 1u);
 }
 
-// The same check as CSV for a spreadsheet: one row per clip under a header,
+// A clip's check that outlives the time limit is ended: its line says so,
+// the next clip is checked, and they count apart. No check finishes in
+// 50 ms under Wine (starting qvhost's child alone takes longer).
+TEST(QvhostCheck, ACheckThatOutlivesItsTimeLimitIsEndedAndTheCheckGoesOn) {
+  const HostRun run = RunHost("/check /limit 0.05 clips\\red.avi clips\\tone_a.wav");
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 4u) << run.out;
+  const char* const kNames[] = {"clips\\red.avi     video ! ", "clips\\tone_a.wav  wave  ! "};
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(lines[i + 1].rfind(kNames[i], 0), 0u) << lines[i + 1];
+    EXPECT_PRED2(Glob, "*did not finish in 0.05 s: the player hangs on it", lines[i + 1]);
+  }
+  EXPECT_EQ(lines.back(),
+            "qvhost: 2 clips, 0 would not play, 2 did not finish; 0 MCI devices left open");
+  EXPECT_EQ(run.exitCode, 1u);
+}
+
+// The same check as CSV for a spreadsheet: one row per file under a header,
 // fields quoted when they hold a comma or a quote, nothing for what MCI did
 // not say; the last line goes to standard error, so the table stays whole.
-TEST(QvhostCheck, CsvHasARowPerClip) {
+TEST(QvhostCheck, CsvHasARowPerFile) {
   const HostRun run = RunHost(
       "/check /csv "
       "\"clips\\check\\Bob's clip, take 2.avi\" "
       // \" in a command line: a quote inside a quoted argument
       "\"clips\\check\\say \\\"hello\\\".avi\" "
       "clips\\check\\mpeg4.avi clips\\check\\text.avi clips\\check\\float64.wav "
-      "clips\\check\\chime.wav clips\\check\\rawvideo.avi clips\\check\\gone");
+      "clips\\check\\chime.wav clips\\check_play\\cut.avi clips\\check\\notes.txt "
+      "clips\\check\\gone");
   const std::vector<std::string> expected = {
-      "clip,kind,status,plays,length_ms,frames,width,height,first_frame,channels,bits_per_sample,"
-      "samples_per_sec,reason",
-      "\"clips\\check\\Bob's clip, take 2.avi\",video,0,yes,2000,20,64,48,drawn,,,,",
-      "\"clips\\check\\say \"\"hello\"\".avi\",video,,no,,,,,,,,,the name holds a character that "
-      "Windows does not allow in file names",
-      "clips\\check\\mpeg4.avi,video,3,no,,,,,,,,," + MciErrorText(kCannotLoadDriver),
-      "clips\\check\\text.avi,video,3,no,,,,,,,,,\"" + MciErrorText(kInvalidFile) + "\"",
-      "clips\\check\\float64.wav,wave,0,no,500,,,,,1,64,22050,the wave device stopped without "
-      "playing it",
-      "clips\\check\\chime.wav,wave,0,yes,800,,,,,1,16,22050,",
-      "clips\\check\\rawvideo.avi,video,0,no,1000,10,64,-48,not drawn,,,,",
-      "clips\\check\\gone,,,no,,,,,,,,,no such file or folder",
+      "clip,kind,status,verdict,length_ms,frames,fps,width,height,codec,first_frame,frames_played,"
+      "channels,bits_per_sample,samples_per_sec,format_tag,played_to_ms,sound_track,reason",
+      "\"clips\\check\\Bob's clip, take 2.avi\",video,0,plays,2000,20,10,64,48,MSVC,drawn,20,,,,,,"
+      "no sound track,",
+      // Named on the command line, Windows refuses the name before MCI sees it.
+      "\"clips\\check\\say \"\"hello\"\".avi\",video,,would not play,,,,,,,,,,,,,,,the name "
+      "holds a character that Windows does not allow in file names",
+      "clips\\check\\mpeg4.avi,video,3,would not play,,,10,64,48,FMP4,,,,,,,,no sound track,*",
+      "clips\\check\\text.avi,video,3,would not play,,,,,,,,,,,,,,,\"" +
+          MciErrorText(kInvalidFile) + "\"",
+      "clips\\check\\float64.wav,wave,0,would not play,500,,,,,,,,1,64,22050,3,,,the wave device "
+      "stopped without playing it",
+      "clips\\check\\chime.wav,wave,0,plays,800,,,,,,,,1,16,22050,1,800,,",
+      "clips\\check_play\\cut.avi,video,0,would not play,2000,20,10,160,120,MSVC,drawn,15,,,,,,"
+      "no sound track,\"first frame drawn, stops after frame 15 of 20, at 1500 ms; the file is "
+      "cut short: 20000 of its 23740 bytes\"",
+      "clips\\check\\notes.txt,,,skipped,,,,,,,,,,,,,,,not a clip",
+      "clips\\check\\gone,,,would not play,,,,,,,,,,,,,,,no such file or folder",
   };
-  EXPECT_EQ(Lines(run.out), expected);
-  EXPECT_EQ(run.err, "qvhost: 8 clips, 6 would not play; 0 MCI devices left open\n");
+  const std::vector<std::string> rows = Lines(run.out);
+  ASSERT_EQ(rows.size(), expected.size()) << run.out;
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_PRED2(Glob, expected[i], rows[i]);
+  EXPECT_EQ(run.err,
+            "qvhost: 8 clips, 6 would not play; 1 file skipped; 0 MCI devices left open\n");
   EXPECT_EQ(run.exitCode, 1u);
+}
+
+// A clip's name alone plays it in the screen window, as /play does; one
+// that does not play says why.
+TEST(QvhostPlay, AClipNamedAlonePlaysInTheScreenWindow) {
+  const HostRun named = RunHost("clips\\red.avi");
+  EXPECT_EQ(named.out,
+            "qvhost 1.0.0: /play clips\\red.avi\n"
+            "   1  SAVI   0  value screen     \"clips\\red.avi\"\n"
+            "qvhost: 1 request, every status as expected\n");
+  EXPECT_EQ(named.err, "");
+  EXPECT_EQ(named.exitCode, 0u);
+
+  const HostRun wave = RunHost("/play clips\\tone_a.wav");
+  EXPECT_EQ(wave.out,
+            "qvhost 1.0.0: /play clips\\tone_a.wav\n"
+            "   1  SWAV   0  value screen     \"clips\\tone_a.wav\"\n"
+            "qvhost: 1 request, every status as expected\n");
+  EXPECT_EQ(wave.exitCode, 0u);
+
+  const HostRun missing = RunHost("/play clips\\nothere.avi");
+  EXPECT_EQ(missing.out,
+            "qvhost 1.0.0: /play clips\\nothere.avi\n"
+            "   1  SAVI X 3  value screen     \"clips\\nothere.avi\"  MCI refused the video clip  "
+            "expected 0\n"
+            "   2  MCIE   0  value screen     " +
+                Quoted(kFileNotFound) +
+                "\n"
+                "qvhost: 2 requests, 1 not as expected, 0 bad lines\n");
+  EXPECT_EQ(missing.exitCode, 1u);
 }
 
 // qvhost - runs the lines of standard input: the same transcript as the same

@@ -1,11 +1,15 @@
 // qvhost: tries qvplayer.dll the way a Quorvane screen uses it. It loads the
 // DLL from its own folder and either runs requests (from a script, its
 // command line or standard input) in a screen window of its own, printing
-// one line per request with what the host finds in the block afterwards, or
-// checks clips (/check): will each one play on this PC?
+// one line per request with what the host finds in the block afterwards,
+// plays a clip (/play), or checks clips (/check): will each one play on
+// this PC?
 #include <windows.h>
+// after windows.h, which it needs
+#include <shellapi.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,22 +17,27 @@
 #include "module_link.h"
 #include "qvplayer.h"
 #include "script_runner.h"
+#include "text_out.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "qvhost " QVP_VERSION ": tries qvplayer.dll as a Quorvane screen would.\n"
+    "qvhost " QVP_VERSION
+    ": tries qvplayer.dll as a Quorvane screen would.\n"
     "\n"
     "usage: qvhost [-t] SCRIPT.qvs\n"
     "       qvhost [-t] LINE...\n"
     "       qvhost [-t] -\n"
-    "       qvhost /check [/s] [/csv] PATH...\n"
+    "       qvhost [-t] [/play] CLIP.avi | CLIP.wav\n"
+    "       qvhost /check [/s] [/csv] [/quick] [/limit S] PATH...\n"
     "\n"
     "Runs the lines of SCRIPT, each LINE of the command line (quote each one),\n"
     "or with - the lines of standard input, each as soon as it comes, with a\n"
     "screen window of its own, and prints one line per request: the line\n"
     "number, the code and status as the module left them (! marks a status other\n"
-    "than 0, X a status other than the one expected), value and the text.\n"
+    "than 0 or a command string MCI refused, X a status other than the one\n"
+    "expected), value, the text, and what a status other than 0 means. After\n"
+    "each \"MCI \" request qvhost asks \"MCIE\" too, to mark a failure on its line.\n"
     "  -t   also print how long each request took\n"
     "\n"
     "Lines:\n"
@@ -51,39 +60,53 @@ constexpr char kUsage[] =
     "with - and on the command line they are found in the current folder.\n"
     "qvplayer.dll is loaded from qvhost's own folder.\n"
     "\n"
-    "/check plays each .avi and .wav clip named, or found in a folder named,\n"
-    "through the module as a screen does (\"AAVI\", \"AWAV\", \"MCI \" status\n"
-    "queries, \"MCIR\", \"MCIE\") and prints one line per clip: its name, its kind,\n"
-    "the status the module gave (! marks a clip that would not play) and MCI's\n"
-    "text when that is not 0; for a video its length in ms and frames, its frame\n"
-    "size and whether its first frame drew, for a wave its length, channels,\n"
-    "bits and sample rate. A last line counts the clips and those that would\n"
-    "not play. Each video is shown for a moment in a small window at the top\n"
-    "left of the screen, where its first frame is read back; each wave is\n"
-    "paused as soon as it sounds. The clips are closed at the end.\n"
-    "  /s    also the clips in subfolders\n"
-    "  /csv  the same as CSV, for a spreadsheet (the last line on standard error)\n"
+    "/play CLIP (or a clip's name alone) plays it to its end in the screen window\n"
+    "with \"SAVI\" or \"SWAV\", and asks \"MCIE\" when it fails.\n"
+    "\n"
+    "/check tells whether each .avi and .wav clip named, or found in a folder\n"
+    "named, plays on this PC: it plays each one through the module as a screen\n"
+    "does, in a process of its own, and prints one line per file: its name, its\n"
+    "kind, the status the module gave (! marks a clip that would not play), what\n"
+    "the clip needs (its codec or format, read from its headers) and how far it\n"
+    "played; other files get a line that says why they are skipped. A video is\n"
+    "shown for a moment in a small window at the top left of the screen, where\n"
+    "its first frame is read back; the player is then sent to its last frame\n"
+    "and plays the last half second up to it, its sound track off. A wave is\n"
+    "paused as soon as it sounds, then its last 20 ms play to its end.\n"
+    "  /s        also the clips in subfolders\n"
+    "  /csv      the same as CSV, for a spreadsheet (the last line on standard error)\n"
+    "  /quick    only the first frame or the first sound, as a check of the start\n"
+    "  /limit S  end a clip's check after S seconds (default 30)\n"
     "\n"
     "Exit status: 0 when every request gave the status expected, or every clip\n"
-    "checked plays; 1 when one did not, or a line was bad; 2 for usage errors\n"
-    "or when the DLL cannot be loaded.\n";
+    "checked plays; 1 when one did not (a clip that would not play, crashed the\n"
+    "player or did not finish), or a line was bad; 2 for usage errors or when\n"
+    "the DLL cannot be loaded.\n";
 
 bool Is(const std::string& argument, const char* option) {
   return _stricmp(argument.c_str(), option) == 0;
 }
 
-bool EndsWithScriptSuffix(const std::string& name) {
-  return name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".qvs") == 0;
+bool HasSuffix(const std::string& name, const char* suffix) {
+  const std::size_t length = std::char_traits<char>::length(suffix);
+  return name.size() > length && _stricmp(name.c_str() + name.size() - length, suffix) == 0;
+}
+
+DWORD AttributesOf(const std::string& name) { return GetFileAttributesA(name.c_str()); }
+
+bool IsFolder(const std::string& name) {
+  const DWORD attributes = AttributesOf(name);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 bool IsFile(const std::string& name) {
-  const DWORD attributes = GetFileAttributesA(name.c_str());
+  const DWORD attributes = AttributesOf(name);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// One line: what is wrong, and where the rest is told.
 int Usage(const std::string& problem) {
-  if (!problem.empty()) std::fprintf(stderr, "qvhost: %s\n\n", problem.c_str());
-  std::fputs(kUsage, stderr);
+  std::fprintf(stderr, "qvhost: %s (qvhost /? for help)\n", problem.c_str());
   return 2;
 }
 
@@ -94,21 +117,51 @@ bool LoadModule(ModuleLink* module) {
   return false;
 }
 
-// qvhost /check [/s] [/csv] PATH...: the options may stand anywhere.
-int Check(const std::vector<std::string>& arguments) {
+// The command line as Windows has it, each argument whole: the ANSI argv
+// has lost the characters the code page cannot hold.
+std::vector<std::wstring> WideArguments() {
+  std::vector<std::wstring> arguments;
+  int count = 0;
+  if (wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count)) {
+    for (int i = 1; i < count; ++i) arguments.push_back(argv[i]);
+    LocalFree(argv);
+  }
+  return arguments;
+}
+
+bool ParseSeconds(const std::string& text, double* seconds) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(value > 0) || value > 86400) return false;
+  *seconds = value;
+  return true;
+}
+
+// qvhost /check [/s] [/csv] [/quick] [/limit S] PATH...: the options may
+// stand anywhere.
+int Check() {
+  const std::vector<std::wstring> arguments = WideArguments();
   CheckOptions options;
   std::string title = "/check";
   for (std::size_t i = 1; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
+    const std::string argument = Utf8Of(arguments[i]);
     title += " " + argument;
     if (Is(argument, "/s")) {
       options.recurse = true;
     } else if (Is(argument, "/csv")) {
       options.csv = true;
+    } else if (Is(argument, "/quick")) {
+      options.quick = true;
+    } else if (Is(argument, "/limit")) {
+      if (i + 1 == arguments.size() ||
+          !ParseSeconds(Utf8Of(arguments[i + 1]), &options.limitSeconds)) {
+        return Usage("/limit takes the seconds a clip's check may take, as 30 or 2.5");
+      }
+      title += " " + Utf8Of(arguments[++i]);
     } else if (argument.size() > 1 && argument[0] == '/') {
-      return Usage("/check knows the options /s and /csv, not " + argument);
+      return Usage("/check knows the options /s, /csv, /quick and /limit, not " + argument);
     } else {
-      options.paths.push_back(argument);
+      options.paths.push_back(arguments[i]);
     }
   }
   if (options.paths.empty()) return Usage("/check needs clips or folders to check");
@@ -135,6 +188,21 @@ int RunInput(bool showTimes) {
   return runner.Finish();
 }
 
+// qvhost [-t] [/play] CLIP: the clip plays to its end in the screen window,
+// as "SAVI" or "SWAV" plays it; when it does not, MCI says why.
+int Play(const std::string& clip, bool showTimes) {
+  ModuleLink module;
+  if (!LoadModule(&module)) return 2;
+  std::printf("qvhost %s: /play %s\n", QVP_VERSION, clip.c_str());
+  std::fflush(stdout);
+  ScriptRunner runner(module, "/play", showTimes);
+  if (!runner.Start()) return 1;
+  const bool video = HasSuffix(clip, ".avi");
+  runner.Run({std::string(video ? "SAVI " : "SWAV ") + clip, 1});
+  if (runner.lastStatus() != 0) runner.Run({"MCIE =0", 2});
+  return runner.Finish();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -144,22 +212,41 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (!arguments.empty() && Is(arguments[0], "/check")) return Check(arguments);
+  if (!arguments.empty() && Is(arguments[0], "/check-clip")) return CheckClipInChild(argc, argv);
+  if (!arguments.empty() && Is(arguments[0], "/check")) return Check();
   bool showTimes = false;
   if (!arguments.empty() && arguments[0] == "-t") {
     showTimes = true;
     arguments.erase(arguments.begin());
   }
-  if (arguments.empty()) return Usage("");
+  if (arguments.empty())
+    return Usage("nothing to run: name a script, a clip, or /check and a folder");
   if (Is(arguments[0], "/check")) return Usage("-t has no meaning with /check");
   if (arguments[0] == "-") {
     if (arguments.size() > 1) return Usage("- reads the lines from standard input, none after it");
     return RunInput(showTimes);
   }
+  if (Is(arguments[0], "/play")) {
+    if (arguments.size() != 2) return Usage("/play takes one .avi or .wav clip");
+    if (!HasSuffix(arguments[1], ".avi") && !HasSuffix(arguments[1], ".wav")) {
+      return Usage("/play plays .avi and .wav clips, not " + arguments[1]);
+    }
+    return Play(arguments[1], showTimes);
+  }
+  if (arguments.size() == 1 && IsFolder(arguments[0])) {
+    return Usage(arguments[0] + " is a folder: qvhost /check " + arguments[0] +
+                 " tells whether its clips play");
+  }
+  // A clip's name alone, not a request line ("SAVI intro.avi") that ends in one.
+  if (arguments.size() == 1 &&
+      (HasSuffix(arguments[0], ".avi") || HasSuffix(arguments[0], ".wav")) &&
+      (IsFile(arguments[0]) || arguments[0].find(' ') == std::string::npos)) {
+    return Play(arguments[0], showTimes);
+  }
 
   std::vector<ScriptLine> lines;
   std::string source = "argument";
-  const bool script = EndsWithScriptSuffix(arguments[0]) || IsFile(arguments[0]);
+  const bool script = HasSuffix(arguments[0], ".qvs") || IsFile(arguments[0]);
   if (script) {
     if (arguments.size() > 1) return Usage("a script comes alone, without request lines");
     source = arguments[0];

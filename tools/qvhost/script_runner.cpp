@@ -6,6 +6,7 @@
 
 #include "client_area.h"
 #include "message_pump.h"
+#include "report_lines.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ HWND CreateScreen(int width, int height) {
   }
   RECT frame{0, 0, width, height};
   AdjustWindowRect(&frame, kScreenStyle, FALSE);
-  HWND screen = CreateWindowA(kScreenClass, "qvhost screen", kScreenStyle, 40, 40,
-                              frame.right - frame.left, frame.bottom - frame.top, nullptr,
-                              nullptr, GetModuleHandleA(nullptr), nullptr);
+  HWND screen =
+      CreateWindowA(kScreenClass, "qvhost screen", kScreenStyle, 40, 40, frame.right - frame.left,
+                    frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (screen != nullptr) {
     UpdateWindow(screen);
     PumpFor(50);
@@ -204,11 +205,23 @@ void ScriptRunner::RunRequest(const ScriptLine& line, const std::string& text, u
   const DWORD took = GetTickCount() - start;
 
   ++requests_;
+  lastStatus_ = answer.status;
   char mark = answer.status == 0 ? ' ' : '!';
   std::string note;
+  if (answer.status != 0) note = "  " + qvhost::StatusMeaning(answer.status);
+  // "MCI " gives status 0 whether MCI did the command or not: qvhost asks
+  // "MCIE" after it, so that a failure shows on the command's own line.
+  // That request blanks nothing the script reads later.
+  if (answer.code == "MCI ") {
+    const std::string error = module_.Call("MCIE", 0, "").text;
+    if (!error.empty()) {
+      mark = '!';
+      note = "  MCI failed: " + error;
+    }
+  }
   if (answer.status != expected) {
     mark = 'X';
-    note = "  expected " + std::to_string(expected);
+    note += "  expected " + std::to_string(expected);
     ++unexpected_;
   }
   const std::string shownValue = screen_ != nullptr && answer.value == NumberOf(screen_)

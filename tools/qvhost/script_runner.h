@@ -28,6 +28,8 @@ class ScriptRunner {
   // The screen goes, and with it a video playing in it; prints the summary
   // and gives the exit status.
   int Finish();
+  // The status of the last request run.
+  unsigned lastStatus() const { return lastStatus_; }
 
  private:
   enum class WindowChoice { kScreen, kArgument, kNumber };
@@ -47,6 +49,7 @@ class ScriptRunner {
   int requests_ = 0;
   int unexpected_ = 0;
   int badLines_ = 0;
+  unsigned lastStatus_ = 0;
 };
 
 // Reads a script file into lines numbered from 1.

@@ -1,0 +1,132 @@
+#include "child_check.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <sstream>
+
+namespace {
+
+std::string Hex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0xF];
+  }
+  return hex;
+}
+
+bool Unhex(const std::string& hex, std::string* bytes) {
+  if (hex.size() % 2 != 0) return false;
+  bytes->clear();
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    const char pair[3] = {hex[i], hex[i + 1], '\0'};
+    char* end = nullptr;
+    const unsigned long byte = std::strtoul(pair, &end, 16);
+    if (*end != '\0') return false;
+    *bytes += static_cast<char>(byte);
+  }
+  return true;
+}
+
+std::wstring ProgramPath() {
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return std::wstring(path, length);
+}
+
+void TakeLines(std::string* received, qvhost::ClipFacts* facts) {
+  std::size_t end;
+  while ((end = received->find('\n')) != std::string::npos) {
+    qvhost::DecodeFactLine(received->substr(0, end), facts);
+    received->erase(0, end + 1);
+  }
+}
+
+void Drain(HANDLE pipe, std::string* received) {
+  DWORD available = 0;
+  while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+    std::string chunk(available, '\0');
+    DWORD read = 0;
+    if (!ReadFile(pipe, &chunk[0], available, &read, nullptr) || read == 0) return;
+    received->append(chunk, 0, read);
+  }
+}
+
+}  // namespace
+
+qvhost::ClipFacts CheckInChild(qvhost::Kind kind, const std::string& ansiName, bool quick,
+                               double limitSeconds) {
+  qvhost::ClipFacts facts;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 64 * 1024)) {
+    facts.note =
+        "qvhost cannot make a pipe to its check (error " + std::to_string(GetLastError()) + ")";
+    return facts;
+  }
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  const std::wstring program = ProgramPath();
+  const std::string arguments = std::string(kind == qvhost::Kind::kVideo ? " video" : " wave") +
+                                (quick ? " /quick " : " ") + Hex(ansiName);
+  std::wstring commandLine =
+      L"\"" + program + L"\" /check-clip" + std::wstring(arguments.begin(), arguments.end());
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0,
+                                      nullptr, nullptr, &startup, &process);
+  const DWORD startError = GetLastError();
+  CloseHandle(writeEnd);
+  if (!started) {
+    CloseHandle(readEnd);
+    facts.note = "qvhost cannot start its check (error " + std::to_string(startError) + ")";
+    return facts;
+  }
+
+  std::string received;
+  const DWORD limit = static_cast<DWORD>(limitSeconds * 1000);
+  const DWORD since = GetTickCount();
+  bool ended = false;
+  while (!ended) {
+    ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+    Drain(readEnd, &received);
+    TakeLines(&received, &facts);
+    if (!ended && GetTickCount() - since >= limit) {
+      TerminateProcess(process.hProcess, 1);
+      WaitForSingleObject(process.hProcess, INFINITE);
+      Drain(readEnd, &received);
+      TakeLines(&received, &facts);
+      facts.hungSeconds = limitSeconds;
+      break;
+    }
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process.hProcess, &code);
+  facts.exitCode = code;
+  // An exception that passed the child's filter: its code is the exit code.
+  if (!facts.crashCode && !facts.hungSeconds && code >= 0xC0000000u) facts.crashCode = code;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(readEnd);
+  return facts;
+}
+
+bool ParseChildArguments(int argc, char** argv, qvhost::Kind* kind, bool* quick,
+                         std::string* ansiName) {
+  if (argc != 4 && argc != 5) return false;
+  const std::string which = argv[2];
+  if (which != "video" && which != "wave") return false;
+  *kind = which == "video" ? qvhost::Kind::kVideo : qvhost::Kind::kWave;
+  *quick = argc == 5;
+  if (*quick && std::strcmp(argv[3], "/quick") != 0) return false;
+  return Unhex(argv[argc - 1], ansiName);
+}

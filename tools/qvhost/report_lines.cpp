@@ -1,0 +1,443 @@
+#include "report_lines.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "clip_names.h"
+#include "codec_names.h"
+
+namespace qvhost {
+namespace {
+
+std::string Plural(long count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Join(const std::vector<std::string>& parts, const char* separator) {
+  std::string joined;
+  for (const std::string& part : parts) {
+    if (part.empty()) continue;
+    if (!joined.empty()) joined += separator;
+    joined += part;
+  }
+  return joined;
+}
+
+// "10", "29.97", "0.5"
+std::string Decimal(double value) {
+  const long long hundredths = std::llround(value * 100);
+  std::string text = std::to_string(hundredths / 100);
+  const int rest = static_cast<int>(hundredths % 100);
+  if (rest != 0) {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%02d", rest);
+    std::string fraction = digits;
+    if (fraction.back() == '0') fraction.pop_back();
+    text += "." + fraction;
+  }
+  return text;
+}
+
+std::optional<long> Either(const std::optional<long>& first, std::optional<long> second) {
+  return first ? first : second;
+}
+
+std::optional<long> Known(bool known, unsigned long long value) {
+  return known ? std::optional<long>(static_cast<long>(value)) : std::nullopt;
+}
+
+std::string SoundTrackText(const AviHeader& avi) {
+  if (!avi.hasSound) return "no sound track";
+  const SoundFormat& sound = avi.sound;
+  return "sound " + WaveFormatText(EffectiveTag(sound)) + " " + std::to_string(sound.channels) +
+         " ch " + std::to_string(sound.samplesPerSec) + " Hz (not checked)";
+}
+
+// The video's frames a second: its headers', else MCI's length over frames.
+std::optional<double> VideoFps(const ClipFacts& f) {
+  if (f.hasAvi) {
+    if (const std::optional<double> fps = FramesPerSecond(f.avi)) return fps;
+  }
+  if (f.frames && f.lengthMs && *f.lengthMs > 0) return *f.frames * 1000.0 / *f.lengthMs;
+  return std::nullopt;
+}
+
+std::string VideoSummary(const ClipFacts& f) {
+  const AviHeader& avi = f.avi;
+  const bool video = f.hasAvi && avi.hasVideo;
+  std::vector<std::string> parts;
+  std::optional<long> length = f.lengthMs;
+  if (!length && video) {
+    if (const auto ms = AviLengthMs(avi)) length = static_cast<long>(*ms);
+  }
+  if (length) parts.push_back(std::to_string(*length) + " ms");
+  const std::optional<long> frames =
+      Either(f.frames, Known(video, avi.length != 0 ? avi.length : avi.totalFrames));
+  if (frames) {
+    std::string text = Plural(*frames, "frame", "frames");
+    if (const std::optional<double> fps = video ? FramesPerSecond(avi) : std::nullopt) {
+      text += " at " + Decimal(*fps) + " fps";
+    }
+    parts.push_back(text);
+  }
+  const std::optional<long> width = Either(f.width, Known(video, avi.width));
+  const std::optional<long> height =
+      Either(f.height, video ? std::optional<long>(avi.height) : std::nullopt);
+  if (width && height) parts.push_back(std::to_string(*width) + "x" + std::to_string(*height));
+  if (video) parts.push_back(VideoCodecText(avi.compression));
+  if (f.hasAvi) parts.push_back(SoundTrackText(avi));
+  return Join(parts, ", ");
+}
+
+// The wave's length as its headers give it, with MCI's when that differs.
+std::string WaveLengthText(const ClipFacts& f) {
+  std::optional<std::uint64_t> header;
+  if (f.hasWave && f.wave.hasData) header = WaveLengthMs(f.wave, f.wave.dataDeclared);
+  if (!header) return f.lengthMs ? std::to_string(*f.lengthMs) + " ms" : "";
+  std::string text = std::to_string(*header) + " ms";
+  if (f.lengthMs && std::llabs(static_cast<long long>(*header) - *f.lengthMs) > 10) {
+    text += " (MCI says " + std::to_string(*f.lengthMs) + " ms)";
+  }
+  return text;
+}
+
+std::string WaveSummary(const ClipFacts& f) {
+  const bool format = f.hasWave && f.wave.hasFormat;
+  const SoundFormat& sound = f.wave.format;
+  std::vector<std::string> parts{WaveLengthText(f)};
+  if (format) parts.push_back(WaveFormatText(EffectiveTag(sound)));
+  const std::optional<long> channels = Either(f.channels, Known(format, sound.channels));
+  const std::optional<long> bits = Either(f.bits, Known(format, sound.bitsPerSample));
+  const std::optional<long> rate = Either(f.rate, Known(format, sound.samplesPerSec));
+  if (channels) parts.push_back(Plural(*channels, "channel", "channels"));
+  if (bits && *bits != 0) parts.push_back(std::to_string(*bits) + " bits");
+  if (rate) parts.push_back(std::to_string(*rate) + " Hz");
+  return Join(parts, ", ");
+}
+
+// MCI's text, quoted in a line of text; a CSV field needs no quotes.
+std::string MciFailure(const ClipFacts& f, bool quoted) {
+  std::string text = f.mciText.empty() ? "(no MCI error text)"
+                     : quoted          ? "\"" + f.mciText + "\""
+                                       : f.mciText;
+  if (!f.note.empty()) text += " (" + f.note + ")";
+  return text;
+}
+
+std::string CodecMissing(const ClipFacts& f) {
+  const std::string codec = VideoCodecText(f.avi.compression);
+  std::string text = "the codec " + codec + " is not installed on this PC";
+  if (f.installedCodecs.empty()) return text + ": re-encode the clip with one that is";
+  return text + ", which has " + f.installedCodecs + ": re-encode the clip with one of them";
+}
+
+std::string CutShort(const ClipFacts& f) {
+  if (!f.hasRiff || f.riff.fileBytes >= f.riff.declaredBytes) return "";
+  return "the file is cut short: " + std::to_string(f.riff.fileBytes) + " of its " +
+         std::to_string(f.riff.declaredBytes) + " bytes";
+}
+
+std::string VideoOutcome(const Line& line, bool quoted) {
+  const ClipFacts& f = line.facts;
+  if (f.status != 0) {
+    if (f.codecInstalled == false) return CodecMissing(f) + " (" + MciFailure(f, quoted) + ")";
+    return MciFailure(f, quoted);
+  }
+  std::vector<std::string> parts;
+  if (f.firstFrame != Frame::kUnknown) {
+    parts.push_back(f.firstFrame == Frame::kDrawn ? "first frame drawn" : "first frame not drawn");
+  }
+  // What to do comes after what was seen.
+  std::vector<std::string> advice;
+  if (f.firstFrame == Frame::kNotDrawn && f.codecInstalled == false)
+    advice.push_back(CodecMissing(f));
+  if (f.firstFrame == Frame::kNotDrawn && f.height.value_or(0) < 0) {
+    advice.push_back(
+        "its frames are stored top-down, which this PC's player does not draw: "
+        "re-encode the clip");
+  }
+  if (!line.quick && f.frames && f.lastFrame) {
+    const long frames = *f.frames;
+    const long reached = *f.lastFrame + 1;
+    const std::optional<double> fps = VideoFps(f);
+    auto at = [&fps](long frame) {
+      return fps && *fps > 0 ? ", at " + std::to_string(std::lround(frame * 1000.0 / *fps)) + " ms"
+                             : std::string();
+    };
+    if (reached < frames) {
+      parts.push_back("stops after frame " + std::to_string(reached) + " of " +
+                      std::to_string(frames) + at(reached));
+    } else if (f.endPlayFrom && f.endPlayFrame != f.lastFrame) {
+      const long ended = f.endPlayFrame.value_or(*f.endPlayFrom) + 1;
+      parts.push_back("its last frames stop after frame " + std::to_string(ended) + " of " +
+                      std::to_string(frames) + at(ended));
+    } else if (f.finished) {
+      parts.push_back("plays to its last frame");
+    }
+  }
+  return Join({Join(parts, ", "), Join(advice, "; ")}, "; ");
+}
+
+std::string WaveOutcome(const Line& line, bool quoted) {
+  const ClipFacts& f = line.facts;
+  if (f.status != 0) return MciFailure(f, quoted);
+  switch (f.sounding) {
+    case Sounding::kStoppedUnplayed:
+      return "the wave device stopped without playing it";
+    case Sounding::kNeverStarted:
+      return "the wave device did not start playing it within 10 s";
+    case Sounding::kUnknown:
+      return "";
+    case Sounding::kSounded:
+      break;
+  }
+  if (line.quick || !f.lengthMs || !f.waveEndMs) return "";
+  if (*f.waveEndMs >= *f.lengthMs) return "plays to its end";
+  if (f.hasWave && f.wave.hasData) {
+    const std::uint64_t present = WaveDataPresent(f);
+    if (present < f.wave.dataDeclared) {
+      const auto held = WaveLengthMs(f.wave, present);
+      const auto whole = WaveLengthMs(f.wave, f.wave.dataDeclared);
+      if (held && whole) {
+        return "does not play to its end: the file holds only " + std::to_string(*held) +
+               " of its " + std::to_string(*whole) + " ms";
+      }
+    }
+  }
+  return "does not play to its end: it stops at " + std::to_string(*f.waveEndMs) + " of " +
+         std::to_string(*f.lengthMs) + " ms";
+}
+
+std::string Hex8(std::uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08lx", static_cast<unsigned long>(value));
+  return text;
+}
+
+// What became of the check, when it did not simply end.
+std::string ChildOutcome(const ClipFacts& f) {
+  if (f.hungSeconds) {
+    return "did not finish in " + Decimal(*f.hungSeconds) + " s: the player hangs on it";
+  }
+  if (f.crashCode) {
+    std::string text = "crashed the player: exception " + Hex8(*f.crashCode);
+    if (!f.crashModule.empty()) text += " in " + f.crashModule;
+    return text;
+  }
+  if (!f.finished) {
+    return "the check ended before its end (exit code " + std::to_string(f.exitCode.value_or(0)) +
+           ")";
+  }
+  return "";
+}
+
+// The reason a counted clip would not play, or the outcome of one that does.
+std::string Outcome(const Line& line, bool quoted) {
+  const ClipFacts& f = line.facts;
+  std::vector<std::string> parts;
+  if (f.asked) {
+    parts.push_back(line.entry.kind == Kind::kVideo ? VideoOutcome(line, quoted)
+                                                    : WaveOutcome(line, quoted));
+  }
+  parts.push_back(ChildOutcome(f));
+  if (line.entry.kind == Kind::kVideo) parts.push_back(CutShort(f));
+  return Join(parts, "; ");
+}
+
+const char* KindName(Kind kind) {
+  switch (kind) {
+    case Kind::kVideo:
+      return "video";
+    case Kind::kWave:
+      return "wave";
+    case Kind::kNone:
+      break;
+  }
+  return "-";
+}
+
+const char* VerdictName(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kPlays:
+      return "plays";
+    case Verdict::kWouldNotPlay:
+      return "would not play";
+    case Verdict::kCrashed:
+      return "crashed";
+    case Verdict::kHung:
+      return "did not finish";
+  }
+  return "";
+}
+
+std::string CsvNumber(const std::optional<long>& number) {
+  return number ? std::to_string(*number) : std::string();
+}
+
+}  // namespace
+
+std::optional<Verdict> VerdictOf(const Line& line) {
+  if (!line.entry.counts || !line.entry.skipped.empty()) return std::nullopt;
+  if (!line.checked) return Verdict::kWouldNotPlay;
+  return Judge(line.entry.kind, line.facts, line.quick);
+}
+
+std::string Details(const Line& line) {
+  const Entry& entry = line.entry;
+  if (!entry.skipped.empty()) return "skipped: " + entry.skipped;
+  if (!line.checked) return entry.problem;
+  const std::string summary =
+      entry.kind == Kind::kVideo ? VideoSummary(line.facts) : WaveSummary(line.facts);
+  return Join({summary, Outcome(line, true)}, "; ");
+}
+
+std::string TextLine(const Line& line, std::size_t nameWidth) {
+  const std::optional<Verdict> verdict = VerdictOf(line);
+  const std::string status =
+      line.checked && line.facts.asked ? std::to_string(line.facts.status) : "-";
+  char head[16];
+  std::snprintf(head, sizeof head, "  %-5s %c%2s  ", KindName(line.entry.kind),
+                verdict && *verdict != Verdict::kPlays ? '!' : ' ', status.c_str());
+  std::string text = line.entry.name;
+  const std::size_t width = DisplayWidth(text);
+  if (width < nameWidth) text.append(nameWidth - width, ' ');
+  return text + head + Details(line) + "\n";
+}
+
+std::string CsvField(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+const char kCsvHeader[] =
+    "clip,kind,status,verdict,length_ms,frames,fps,width,height,codec,first_frame,frames_played,"
+    "channels,bits_per_sample,samples_per_sec,format_tag,played_to_ms,sound_track,reason\n";
+
+std::string CsvRow(const Line& line) {
+  const Entry& entry = line.entry;
+  const ClipFacts& f = line.facts;
+  const std::optional<Verdict> verdict = VerdictOf(line);
+  const bool video = entry.kind == Kind::kVideo && line.checked;
+  const bool wave = entry.kind == Kind::kWave && line.checked;
+  const bool aviVideo = video && f.hasAvi && f.avi.hasVideo;
+  const bool waveFormat = wave && f.hasWave && f.wave.hasFormat;
+
+  std::string reason;
+  if (!entry.skipped.empty()) {
+    reason = entry.skipped;
+  } else if (!line.checked) {
+    reason = entry.problem;
+  } else if (verdict != Verdict::kPlays) {
+    reason = Outcome(line, false);
+  }
+  std::string fps;
+  if (aviVideo) {
+    if (const auto rate = FramesPerSecond(f.avi)) fps = Decimal(*rate);
+  }
+  std::string firstFrame;
+  if (video && f.firstFrame != Frame::kUnknown) {
+    firstFrame = f.firstFrame == Frame::kDrawn ? "drawn" : "not drawn";
+  }
+  std::optional<long> length = f.lengthMs;
+  if (wave && f.hasWave && f.wave.hasData) {
+    if (const auto ms = WaveLengthMs(f.wave, f.wave.dataDeclared)) length = static_cast<long>(*ms);
+  }
+  const std::vector<std::string> fields = {
+      CsvField(entry.name),
+      entry.kind == Kind::kNone ? "" : KindName(entry.kind),
+      line.checked && f.asked ? std::to_string(f.status) : "",
+      !entry.skipped.empty() ? "skipped"
+      : verdict              ? VerdictName(*verdict)
+                             : "",
+      line.checked ? CsvNumber(length) : "",
+      video ? CsvNumber(f.frames) : "",
+      fps,
+      video ? CsvNumber(Either(f.width, Known(aviVideo, f.avi.width))) : "",
+      video
+          ? CsvNumber(Either(f.height, aviVideo ? std::optional<long>(f.avi.height) : std::nullopt))
+          : "",
+      aviVideo ? CsvField(FourCcText(f.avi.compression)) : "",
+      firstFrame,
+      video && f.lastFrame ? std::to_string(*f.lastFrame + 1) : "",
+      wave ? CsvNumber(Either(f.channels, Known(waveFormat, f.wave.format.channels))) : "",
+      wave ? CsvNumber(Either(f.bits, Known(waveFormat, f.wave.format.bitsPerSample))) : "",
+      wave ? CsvNumber(Either(f.rate, Known(waveFormat, f.wave.format.samplesPerSec))) : "",
+      waveFormat ? std::to_string(EffectiveTag(f.wave.format)) : "",
+      wave ? CsvNumber(f.waveEndMs) : "",
+      video && f.hasAvi ? CsvField(SoundTrackText(f.avi)) : "",
+      CsvField(reason),
+  };
+  std::string row;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i != 0) row += ",";
+    row += fields[i];
+  }
+  return row + "\n";
+}
+
+void Count(const Line& line, Counts* counts) {
+  if (!line.entry.skipped.empty()) {
+    ++counts->skipped;
+    return;
+  }
+  const std::optional<Verdict> verdict = VerdictOf(line);
+  if (!verdict) return;
+  ++counts->clips;
+  switch (*verdict) {
+    case Verdict::kPlays:
+      break;
+    case Verdict::kWouldNotPlay:
+      ++counts->wouldNotPlay;
+      break;
+    case Verdict::kCrashed:
+      ++counts->crashed;
+      break;
+    case Verdict::kHung:
+      ++counts->hung;
+      break;
+  }
+  if (line.checked && line.facts.leftOpen) {
+    counts->leftOpen = counts->leftOpen.value_or(0) + *line.facts.leftOpen;
+  }
+}
+
+std::string Summary(const Counts& c) {
+  std::string text = "qvhost: " + Plural(c.clips, "clip", "clips") + ", " +
+                     std::to_string(c.wouldNotPlay) + " would not play";
+  if (c.crashed != 0) text += ", " + std::to_string(c.crashed) + " crashed the player";
+  if (c.hung != 0) text += ", " + std::to_string(c.hung) + " did not finish";
+  if (c.skipped != 0) text += "; " + Plural(c.skipped, "file", "files") + " skipped";
+  if (c.inSubfolders != 0) {
+    text += "; /s would check " + std::to_string(c.inSubfolders) + " more in subfolders";
+  }
+  text += "; " + (c.leftOpen ? std::to_string(*c.leftOpen) : std::string("?")) + " MCI " +
+          (c.leftOpen == 1 ? "device" : "devices") + " left open\n";
+  return text;
+}
+
+int ExitStatus(const Counts& c) { return c.wouldNotPlay + c.crashed + c.hung == 0 ? 0 : 1; }
+
+std::string StatusMeaning(unsigned status) {
+  switch (status) {
+    case 0:
+      return "";
+    case 2:
+      return "MCI refused the wave clip";
+    case 3:
+      return "MCI refused the video clip";
+    case 4:
+      return "this Windows is not supported, or there is no string service";
+    case 5:
+      return "unknown code, no clip, or a window the video cannot use";
+    default:
+      return "not a status the module gives";
+  }
+}
+
+}  // namespace qvhost

@@ -1,0 +1,371 @@
+// The check's lines as a screen programmer reads them: what a clip needs,
+// where it stops, why it is skipped; the CSV and the summary; and the
+// meaning of a status in transcripts.
+#include "report_lines.h"
+
+#include <gtest/gtest.h>
+
+namespace qvhost {
+namespace {
+
+// The facts of the 2 s test clip of 160x120 Microsoft Video 1 at 10 fps.
+ClipFacts VideoFacts() {
+  ClipFacts f;
+  f.fileBytes = 23740;
+  f.hasRiff = true;
+  f.riff = {FourCc("AVI "), 23740, 23740};
+  f.hasAvi = true;
+  f.avi.hasVideo = true;
+  f.avi.handler = f.avi.compression = FourCc("MSVC");
+  f.avi.width = 160;
+  f.avi.height = 120;
+  f.avi.rate = 10;
+  f.avi.scale = 1;
+  f.avi.length = f.avi.totalFrames = 20;
+  f.asked = true;
+  f.finished = true;
+  f.lengthMs = 2000;
+  f.frames = 20;
+  f.width = 160;
+  f.height = 120;
+  f.firstFrame = Frame::kDrawn;
+  f.lastFrame = 19;
+  f.endPlayFrom = 15;
+  f.endPlayFrame = 19;
+  f.leftOpen = 0;
+  return f;
+}
+
+// 1 s of mono 16-bit PCM at 22050 Hz.
+ClipFacts WaveFacts() {
+  ClipFacts f;
+  f.fileBytes = 44 + 44100;
+  f.hasWave = true;
+  f.wave.hasFormat = true;
+  f.wave.format = {1, 1, 22050, 44100, 2, 16, 0};
+  f.wave.hasData = true;
+  f.wave.dataOffset = 44;
+  f.wave.dataDeclared = 44100;
+  f.asked = true;
+  f.finished = true;
+  f.lengthMs = 1000;
+  f.channels = 1;
+  f.bits = 16;
+  f.rate = 22050;
+  f.sounding = Sounding::kSounded;
+  f.waveEndFrom = 980;
+  f.waveEndMs = 1000;
+  f.leftOpen = 0;
+  return f;
+}
+
+struct LineCase {
+  const char* name;
+  Kind kind;
+  bool quick;
+  ClipFacts (*facts)();
+  const char* line;  // after the name and its padding
+};
+
+const LineCase kLines[] = {
+    {"a video that plays to its end", Kind::kVideo, false, VideoFacts,
+     "video   0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
+     "track; first frame drawn, plays to its last frame"},
+    {"/quick: the first frame only", Kind::kVideo, true,
+     [] {
+       ClipFacts f = VideoFacts();
+       f.lastFrame.reset();
+       f.endPlayFrom.reset();
+       f.endPlayFrame.reset();
+       return f;
+     },
+     "video   0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
+     "track; first frame drawn"},
+    {"damaged in its middle: the player's last frame is the fourth", Kind::kVideo, false,
+     [] {
+       ClipFacts f = VideoFacts();
+       f.lastFrame = 3;
+       f.endPlayFrom = 0;
+       f.endPlayFrame = 3;
+       return f;
+     },
+     "video ! 0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
+     "track; first frame drawn, stops after frame 4 of 20, at 400 ms"},
+    {"cut short near its end", Kind::kVideo, false,
+     [] {
+       ClipFacts f = VideoFacts();
+       f.lastFrame = 14;
+       f.endPlayFrom = 10;
+       f.endPlayFrame = 14;
+       f.riff.fileBytes = 20000;
+       return f;
+     },
+     "video ! 0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
+     "track; first frame drawn, stops after frame 15 of 20, at 1500 ms; the file is cut short: "
+     "20000 of its 23740 bytes"},
+    {"its last frames stop short", Kind::kVideo, false,
+     [] {
+       ClipFacts f = VideoFacts();
+       f.endPlayFrame = 17;
+       return f;
+     },
+     "video ! 0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
+     "track; first frame drawn, its last frames stop after frame 18 of 20, at 1800 ms"},
+    {"a codec that is not installed", Kind::kVideo, false,
+     [] {
+       ClipFacts f = VideoFacts();
+       f.avi.handler = f.avi.compression = FourCc("FFV1");
+       f.avi.hasSound = true;
+       f.avi.sound = {1, 2, 44100, 176400, 4, 16, 0};
+       f.status = 3;
+       f.mciText = "There is an undetectable problem in loading the specified device driver.";
+       f.lengthMs.reset();
+       f.frames.reset();
+       f.width.reset();
+       f.height.reset();
+       f.firstFrame = Frame::kUnknown;
+       f.lastFrame.reset();
+       f.endPlayFrom.reset();
+       f.endPlayFrame.reset();
+       f.codecInstalled = false;
+       f.installedCodecs = "MSVC (Microsoft Video 1), cvid (Cinepak)";
+       return f;
+     },
+     "video ! 3  2000 ms, 20 frames at 10 fps, 160x120, FFV1 (FFV1 lossless), sound PCM (tag 1) "
+     "2 ch 44100 Hz (not checked); the codec FFV1 (FFV1 lossless) is not installed on this PC, "
+     "which has MSVC (Microsoft Video 1), cvid (Cinepak): re-encode the clip with one of them "
+     "(\"There is an undetectable problem in loading the specified device driver.\")"},
+    {"top-down frames the player does not draw", Kind::kVideo, false,
+     [] {
+       ClipFacts f = VideoFacts();
+       f.avi.compression = f.avi.handler = 0;
+       f.avi.height = -120;
+       f.height = -120;
+       f.firstFrame = Frame::kNotDrawn;
+       return f;
+     },
+     "video ! 0  2000 ms, 20 frames at 10 fps, 160x-120, uncompressed RGB, no sound track; first "
+     "frame not drawn, plays to its last frame; its frames are stored top-down, which this PC's "
+     "player does not draw: re-encode the clip"},
+    {"a file Windows cannot open", Kind::kVideo, false,
+     [] {
+       ClipFacts f;
+       f.asked = true;
+       f.finished = true;
+       f.status = 3;
+       f.mciText = "Cannot find the specified file.";
+       f.note =
+           "the file is in use by another "
+           "program";
+       return f;
+     },
+     "video ! 3  \"Cannot find the specified file.\" (the file is in use by another program)"},
+    {"a wave that plays to its end", Kind::kWave, false, WaveFacts,
+     "wave    0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; plays to its end"},
+    {"a compressed wave whose length MCI misjudges", Kind::kWave, false,
+     [] {
+       ClipFacts f = WaveFacts();
+       f.wave.format = {2, 1, 22050, 11155, 1024, 4, 0};
+       f.wave.hasFact = true;
+       f.wave.factSamples = 22400;
+       f.wave.dataDeclared = 11300;
+       f.fileBytes = 56 + 11300;
+       f.wave.dataOffset = 56;
+       f.lengthMs = 1408;
+       f.bits = 4;
+       f.waveEndFrom = 1388;
+       f.waveEndMs = 1408;
+       return f;
+     },
+     "wave    0  1015 ms (MCI says 1408 ms), Microsoft ADPCM (tag 2), 1 channel, 4 bits, 22050 "
+     "Hz; plays to its end"},
+    {"a wave cut short", Kind::kWave, false,
+     [] {
+       ClipFacts f = WaveFacts();
+       f.fileBytes = 30000;
+       f.waveEndMs = 980;
+       return f;
+     },
+     "wave  ! 0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; does not play to its end: "
+     "the file holds only 679 of its 1000 ms"},
+    {"a wave whose end stops although the file holds it", Kind::kWave, false,
+     [] {
+       ClipFacts f = WaveFacts();
+       f.waveEndMs = 990;
+       return f;
+     },
+     "wave  ! 0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; does not play to its end: it "
+     "stops at 990 of 1000 ms"},
+    {"a wave format the device refuses once it plays", Kind::kWave, false,
+     [] {
+       ClipFacts f = WaveFacts();
+       f.sounding = Sounding::kStoppedUnplayed;
+       f.waveEndFrom.reset();
+       f.waveEndMs.reset();
+       return f;
+     },
+     "wave  ! 0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; the wave device stopped "
+     "without playing it"},
+    {"a wave that crashes the player as it opens", Kind::kWave, false,
+     [] {
+       ClipFacts f;
+       f.hasWave = true;
+       f.wave.hasFormat = true;
+       f.wave.format = {1, 0, 22050, 0, 0, 16, 0};
+       f.crashCode = 0xC0000094u;
+       f.crashModule = "mciwave.dll";
+       return f;
+     },
+     "wave  ! -  PCM (tag 1), 0 channels, 16 bits, 22050 Hz; crashed the player: exception "
+     "c0000094 in mciwave.dll"},
+    {"a clip the player hangs on", Kind::kVideo, false,
+     [] {
+       ClipFacts f = VideoFacts();
+       f.finished = false;
+       f.lastFrame.reset();
+       f.endPlayFrom.reset();
+       f.endPlayFrame.reset();
+       f.hungSeconds = 30;
+       return f;
+     },
+     "video ! 0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
+     "track; first frame drawn; did not finish in 30 s: the player hangs on it"},
+    {"a check that ended without a word", Kind::kWave, false,
+     [] {
+       ClipFacts f;
+       f.exitCode = 7;
+       return f;
+     },
+     "wave  ! -  the check ended before its end (exit code 7)"},
+};
+
+TEST(ReportLines, SayWhatAClipNeedsAndWhereItStops) {
+  for (const LineCase& c : kLines) {
+    const Entry entry{"clip", c.kind, "", "", true};
+    const ClipFacts facts = c.facts();
+    EXPECT_EQ(TextLine({entry, facts, true, c.quick}, 4), std::string("clip  ") + c.line + "\n")
+        << c.name;
+  }
+}
+
+TEST(ReportLines, NamesNotCheckedSaySoAndTheNameColumnCountsCharacters) {
+  const ClipFacts none;
+  const Entry skipped{"movie.mp4", Kind::kNone, "",
+                      "a screen's video requests play AVI clips; "
+                      "re-encode to AVI",
+                      true};
+  const Entry problem{"\xCE\xA9mega.avi", Kind::kVideo,
+                      "this name has characters that the "
+                      "screen's code page (cp 1252) cannot hold: rename it",
+                      "", true};
+  const Entry folder{"empty", Kind::kNone, "a folder with no .avi or .wav clips", "", false};
+  EXPECT_EQ(TextLine({skipped, none, false, false}, 11),
+            "movie.mp4    -       -  skipped: a screen's video requests play AVI clips; re-encode "
+            "to AVI\n");
+  EXPECT_EQ(TextLine({problem, none, false, false}, 11),
+            "\xCE\xA9mega.avi    video ! -  this name has characters that the screen's code page "
+            "(cp 1252) cannot hold: rename it\n");
+  EXPECT_EQ(TextLine({folder, none, false, false}, 5),
+            "empty  -       -  a folder with no .avi or .wav clips\n");
+}
+
+TEST(ReportLines, CsvFieldsAreQuotedWhenTheyMustBe) {
+  struct Case {
+    const char* text;
+    const char* field;
+  };
+  const Case kCases[] = {
+      {"plain.avi", "plain.avi"},
+      {"Bob's clip, take 2.avi", "\"Bob's clip, take 2.avi\""},
+      {"say \"hello\".avi", "\"say \"\"hello\"\".avi\""},
+      {"two\nlines", "\"two\nlines\""},
+      {"cr\r", "\"cr\r\""},
+      {"", ""},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(CsvField(c.text), c.field) << c.text;
+}
+
+TEST(ReportLines, CsvRowsHoldTheSameFactsAsColumns) {
+  const Entry video{"clips\\a, b.avi", Kind::kVideo, "", "", true};
+  ClipFacts cut = VideoFacts();
+  cut.lastFrame = 14;
+  cut.endPlayFrom = 10;
+  cut.endPlayFrame = 14;
+  EXPECT_EQ(CsvRow({video, cut, true, false}),
+            "\"clips\\a, b.avi\",video,0,would not play,2000,20,10,160,120,MSVC,drawn,15,,,,,,"
+            "no sound track,\"first frame drawn, stops after frame 15 of 20, at 1500 ms\"\n");
+  const Entry wave{"w.wav", Kind::kWave, "", "", true};
+  EXPECT_EQ(CsvRow({wave, WaveFacts(), true, false}),
+            "w.wav,wave,0,plays,1000,,,,,,,,1,16,22050,1,1000,,\n");
+  const Entry skipped{"demo.qvs", Kind::kNone, "", "a qvhost script, not a clip", true};
+  EXPECT_EQ(CsvRow({skipped, ClipFacts(), false, false}),
+            "demo.qvs,,,skipped,,,,,,,,,,,,,,,\"a qvhost script, not a clip\"\n");
+  // As many fields as the header has columns, in every row.
+  const std::string header = kCsvHeader;
+  const auto commas = [](const std::string& text) {
+    bool quoted = false;
+    int count = 0;
+    for (const char c : text) {
+      if (c == '"') quoted = !quoted;
+      if (c == ',' && !quoted) ++count;
+    }
+    return count;
+  };
+  EXPECT_EQ(commas(CsvRow({video, cut, true, false})), commas(header));
+  EXPECT_EQ(commas(CsvRow({skipped, ClipFacts(), false, false})), commas(header));
+}
+
+TEST(ReportLines, TheSummaryCountsEachOutcomeApart) {
+  const ClipFacts plays = VideoFacts();
+  ClipFacts stops = VideoFacts();
+  stops.lastFrame = 3;
+  ClipFacts crashed;
+  crashed.crashCode = 0xC0000094u;
+  ClipFacts hung;
+  hung.hungSeconds = 30;
+  const Entry video{"v.avi", Kind::kVideo, "", "", true};
+  const Entry skipped{"n.txt", Kind::kNone, "", "not a clip", true};
+  const Entry gone{"gone.avi", Kind::kVideo, "no such file or folder", "", true};
+  const Entry folder{"empty", Kind::kNone, "a folder with no .avi or .wav clips", "", false};
+
+  Counts none;
+  EXPECT_EQ(Summary(none), "qvhost: 0 clips, 0 would not play; ? MCI devices left open\n");
+  EXPECT_EQ(ExitStatus(none), 0);
+
+  Counts counts;
+  for (const Line& line :
+       {Line{video, plays, true, false}, Line{video, stops, true, false},
+        Line{video, crashed, true, false}, Line{video, hung, true, false},
+        Line{skipped, ClipFacts(), false, false}, Line{gone, ClipFacts(), false, false},
+        Line{folder, ClipFacts(), false, false}}) {
+    Count(line, &counts);
+  }
+  counts.inSubfolders = 2;
+  EXPECT_EQ(Summary(counts),
+            "qvhost: 5 clips, 2 would not play, 1 crashed the player, 1 did not finish; 1 file "
+            "skipped; /s would check 2 more in subfolders; 0 MCI devices left open\n");
+  EXPECT_EQ(ExitStatus(counts), 1);
+
+  Counts good;
+  Count({video, plays, true, false}, &good);
+  Count({skipped, ClipFacts(), false, false}, &good);
+  EXPECT_EQ(ExitStatus(good), 0) << "a file skipped does not fail the check";
+  Counts crash;
+  Count({video, crashed, true, false}, &crash);
+  EXPECT_EQ(ExitStatus(crash), 1);
+  Counts hang;
+  Count({video, hung, true, false}, &hang);
+  EXPECT_EQ(ExitStatus(hang), 1);
+}
+
+TEST(ReportLines, EachStatusHasItsMeaning) {
+  EXPECT_EQ(StatusMeaning(0), "");
+  EXPECT_EQ(StatusMeaning(2), "MCI refused the wave clip");
+  EXPECT_EQ(StatusMeaning(3), "MCI refused the video clip");
+  EXPECT_EQ(StatusMeaning(4), "this Windows is not supported, or there is no string service");
+  EXPECT_EQ(StatusMeaning(5), "unknown code, no clip, or a window the video cannot use");
+  EXPECT_EQ(StatusMeaning(1), "not a status the module gives");
+}
+
+}  // namespace
+}  // namespace qvhost
