@@ -371,6 +371,7 @@ TEST_P(NestedInSwav, AWaveRequestAnswersStatus2AtOnceAndTheSwavEndsNormally) {
   }
   EXPECT_EQ(at("nested.openAfter"), c.openAfter);
   EXPECT_EQ(at("outer"), "0") << "MCIE " << at("outerError") << NoSinkHint(Unquoted(at("outerError")));
+  EXPECT_EQ(at("probe"), "reached");
   EXPECT_EQ(at("after"), "0") << "a wave request after the nested one failed";
   EXPECT_EQ(at("openAtTheEnd"), "0");
 }

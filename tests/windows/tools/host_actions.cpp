@@ -48,7 +48,7 @@ LONG WINAPI ExitWithTheException(EXCEPTION_POINTERS* exception) {
 // ---------------------------------------------------------------------------
 // MCI and the module, as a host sees them
 
-// Asked of MCI directly, on this thread: the module's answer is not wanted.
+// Asked of MCI directly: an "MCI " request would blank the module's kept texts.
 std::string OpenDevices() {
   char text[64] = {};
   mciSendStringA("sysinfo all quantity open", text, sizeof text, nullptr);
@@ -538,8 +538,8 @@ void DeadFullHandleSavi() { DeadFullHandle("SAVI"); }
 void DeadFullHandleOfWinmmsWindow() {
   HWND dead = CreateTestWindow(160, 120, "host_actions: the window that goes");
   PutYes("fullHandle", IsFullHandle(dead));
+  // Nothing between: the next window made takes the bits.
   DestroyWindow(dead);
-  PumpMessages(50);
   Put("wave", Request("AWAV", Clip("tone_a.wav")).status());
   Put("waveError", ErrorText());
   PumpMessages(100);
@@ -633,6 +633,7 @@ void NestedInSwav(const char* code, const char* clip) {
   Put("nested.error", "\"" + nested.errorText + "\"");
   Put("nested.openAfter", nested.openAfter);
 
+  Put("probe", Probe(screen));
   // Nothing is left failing: the next wave request plays.
   Put("after", Request("AWAV", Clip("tone_b.wav"), screen).status());
   Request("MCI ", "close QVwaveaudio");
