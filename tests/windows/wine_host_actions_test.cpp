@@ -96,7 +96,11 @@ std::string Unquoted(const std::string& text) {
   return text.size() >= 2 && text.front() == '"' && text.back() == '"' ? text.substr(1, text.size() - 2) : text;
 }
 
-std::string OneMore(const std::string& count) { return std::to_string(std::stoi(count) + 1); }
+// One more than a count the host reported, which may be "(not reached)".
+std::string OneMore(const std::string& count) {
+  if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos) return count + " + 1";
+  return std::to_string(std::stoul(count) + 1);
+}
 
 // Each test runs one scenario; on a failure the host's whole report follows.
 class HostActions : public ::testing::Test {
@@ -356,7 +360,7 @@ void PrintTo(const NestedCase& c, std::ostream* out) { *out << c.name; }
 
 using NestedInSwav = HostActionsWith<NestedCase>;
 
-TEST_P(NestedInSwav, AWaveRequestAnswersStatus2AtOnceAndTheSwavEndsNormally) {
+TEST_P(NestedInSwav, IsAnsweredAndTheSwavEndsNormally) {
   const NestedCase& c = GetParam();
   Run(c.scenario);
   ExpectLived();
