@@ -10,11 +10,13 @@
 #include "common/named_case.h"
 #include "common/sim_calls.h"
 #include "common/window_names.h"
-#include "module_fixture.h"
+#include "video_support.h"
 
 namespace {
 
 using calls::Trace;
+using observed::VideoClip;
+using observed::WaveClip;
 using sim::Api;
 namespace n = numbers;
 
@@ -25,23 +27,8 @@ std::string MciText(MCIERROR error) {
   return text;
 }
 
-const sim::Device* Video() { return sim::FindAlias(QVP_VIDEO_ALIAS); }
-const sim::Device* Wave() { return sim::FindAlias(QVP_WAVE_ALIAS); }
-
-class HostActions : public ModuleTest {
+class HostActions : public video_test::VideoFixture {
  protected:
-  void SetUp() override {
-    ModuleTest::SetUp();
-    CompleteSetUp();
-    w1 = sim::CreateWindow(320, 240);
-    w2 = sim::CreateWindow(640, 480);
-  }
-
-  void TearDown() override {
-    EXPECT_EQ(sim::NullProcedureCalls(), 0) << "a message found no window procedure";
-    EXPECT_EQ(sim::UnloadedDriverCalls(), 0) << "a message reached a closed device's driver";
-    ModuleTest::TearDown();
-  }
 
   // A request that must give `status`; its calls are forgotten.
   void Expect(const char* code, const std::string& text, HWND window, unsigned status) {
@@ -53,9 +40,6 @@ class HostActions : public ModuleTest {
 
   // The kept error text as "MCIE" hands it back, without its padding.
   std::string ErrorText() { return Request("MCIE").trimmedText(); }
-
-  HWND w1 = nullptr;
-  HWND w2 = nullptr;
 };
 
 // --- The module stays loaded once a window calls it --------------------------
@@ -91,13 +75,13 @@ TEST_F(HostActions, AWindowZeroReplayKeepsTheWindowServedUntilItsEnd) {
   ASSERT_EQ(Request("AAVI", "a.avi", nullptr).status(), 0u);
   EXPECT_EQ(Trace(), "upper status play") << "no restore, no new window: it plays where it is";
   EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
-  ASSERT_NE(Video(), nullptr);
-  EXPECT_EQ(Video()->window, Low16(w1));
+  ASSERT_NE(VideoClip(), nullptr);
+  EXPECT_EQ(VideoClip()->window, Low16(w1));
 
   const std::uint32_t low16 = NameOf(w1, WindowName::kLow16);
   sim::SetWindowHandleReuse(true);
   sim::DestroyWindow(w1);
-  EXPECT_EQ(Video(), nullptr) << "the clip closes with the window it shows in";
+  EXPECT_EQ(VideoClip(), nullptr) << "the clip closes with the window it shows in";
   EXPECT_EQ(HostGot(n::kWmDestroy), 1u);
 
   // The window that takes the dead one's 16 bits is not drawn into: no
@@ -129,7 +113,7 @@ TEST_F(HostActions, AWindowZeroRequestStillEndsAnOrphanedSubclass) {
 TEST_F(HostActions, AfterTheHostClosedTheClipItsWindowGetsEveryWmSize) {
   Expect("AAVI", "a.avi", w1, 0);
   Expect("MCI ", "close QVanimation", w1, 0);
-  ASSERT_EQ(Video(), nullptr);
+  ASSERT_EQ(VideoClip(), nullptr);
   // A kept text from before the resizes: a query of the closed clip.
   sim::SetStringHandler([](const char*, char* returnText, UINT, HWND) -> MCIERROR {
     returnText[0] = '\0';
@@ -201,7 +185,7 @@ TEST_F(HostSubclassAfterModule, TheVideoBackInTheWindowIsServedFromInsideTheChai
   EXPECT_EQ(hostSubclassMessages, 1);
 
   sim::DestroyWindow(w1);
-  EXPECT_EQ(Video(), nullptr) << "the clip closes with the window";
+  EXPECT_EQ(VideoClip(), nullptr) << "the clip closes with the window";
   EXPECT_EQ(HostGot(n::kWmNcDestroy), 1u);
 }
 
@@ -234,20 +218,20 @@ TEST_P(RefusedCloseTest, KeepsTheDeviceForTheNextRequestToClose) {
   const bool video = c.code[1] == 'A';
   const HWND window = video ? w1 : nullptr;
   Expect(c.code, c.first, window, 0);
-  const MCIDEVICEID device = (video ? Video() : Wave())->id;
+  const MCIDEVICEID device = (video ? VideoClip() : WaveClip())->id;
 
   sim::FailNext(Api::SendMciCommand, n::kMciClose, n::kOutOfRange);
   ASSERT_EQ(Request(c.code, c.second, window).status(), c.status);
   EXPECT_EQ(sim::Count(Api::SendMciCommand, n::kMciOpen), 0u) << "the alias is still taken";
   EXPECT_EQ(ErrorText(), MciText(n::kOutOfRange)) << "the close's error";
-  const sim::Device* kept = video ? Video() : Wave();
+  const sim::Device* kept = video ? VideoClip() : WaveClip();
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->id, device);
 
   sim::ClearCalls();
   ASSERT_EQ(Request(c.code, c.second, window).status(), 0u);
   EXPECT_EQ(sim::Count(Api::SendMciCommand, n::kMciClose), 1u);
-  const sim::Device* opened = video ? Video() : Wave();
+  const sim::Device* opened = video ? VideoClip() : WaveClip();
   ASSERT_NE(opened, nullptr);
   EXPECT_STREQ(opened->element, c.second);
   EXPECT_EQ(sim::OpenDeviceCount(), 1);
@@ -260,18 +244,18 @@ INSTANTIATE_TEST_SUITE_P(Clips, RefusedCloseTest,
 
 TEST_F(HostActions, AClipWhoseCloseWithItsWindowFailedIsClosedBeforeItPlaysAgain) {
   Expect("AAVI", "a.avi", w1, 0);
-  const MCIDEVICEID device = Video()->id;
+  const MCIDEVICEID device = VideoClip()->id;
   sim::FailNext(Api::SendMciCommand, n::kMciClose, n::kOutOfRange);
   sim::DestroyWindow(w1);
-  ASSERT_NE(Video(), nullptr) << "MCI kept the device open";
+  ASSERT_NE(VideoClip(), nullptr) << "MCI kept the device open";
 
   // The same clip with window 0 must not replay in the dead window.
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "a.avi", nullptr).status(), 0u);
   EXPECT_EQ(Trace(), "upper close open status play");
-  ASSERT_NE(Video(), nullptr);
-  EXPECT_NE(Video()->id, device);
-  EXPECT_EQ(Video()->window, nullptr) << "in its own pop-up";
+  ASSERT_NE(VideoClip(), nullptr);
+  EXPECT_NE(VideoClip()->id, device);
+  EXPECT_EQ(VideoClip()->window, nullptr) << "in its own pop-up";
   EXPECT_EQ(sim::OpenDeviceCount(), 1);
 }
 
@@ -279,8 +263,8 @@ TEST_F(HostActions, ACloseOfADeviceThatIsGoneForgetsIt) {
   Expect("AWAV", "a.wav", nullptr, 0);
   sim::CloseBehindBack(QVP_WAVE_ALIAS);
   Expect("AWAV", "b.wav", nullptr, 0);  // the close finds no device: forgotten, b opened
-  ASSERT_NE(Wave(), nullptr);
-  EXPECT_STREQ(Wave()->element, "b.wav");
+  ASSERT_NE(WaveClip(), nullptr);
+  EXPECT_STREQ(WaveClip()->element, "b.wav");
 }
 
 // --- A window named by the full handle of a window that has gone --------------
@@ -349,8 +333,8 @@ TEST_P(NestedInWaitingPlay, AnotherWaveRequestAnswersAtOnceAndTheRestRuns) {
   if (c.status == 2) {
     EXPECT_EQ(nestedCalls, "upper") << "nothing sent to the clip that plays";
     EXPECT_NE(ErrorText().find("still playing"), std::string::npos) << ErrorText();
-    ASSERT_NE(Wave(), nullptr);
-    EXPECT_STREQ(Wave()->element, "tone.wav") << "the waiting clip stays";
+    ASSERT_NE(WaveClip(), nullptr);
+    EXPECT_STREQ(WaveClip()->element, "tone.wav") << "the waiting clip stays";
   }
 }
 
@@ -388,8 +372,8 @@ TEST_P(OtherThreadTest, NeitherTouchesNorForgetsTheClipOfAnotherThread) {
   sim::SetCurrentThread(kWorkerThread);
   Expect(c.code, c.clip, nullptr, 0);
   const bool video = c.code[1] == 'A';
-  ASSERT_NE(video ? Video() : Wave(), nullptr);
-  const MCIDEVICEID device = (video ? Video() : Wave())->id;
+  ASSERT_NE(video ? VideoClip() : WaveClip(), nullptr);
+  const MCIDEVICEID device = (video ? VideoClip() : WaveClip())->id;
 
   sim::SetCurrentThread(kGuiThread);
   ASSERT_EQ(Request(c.code, c.clip, nullptr).status(), c.status);
@@ -399,7 +383,7 @@ TEST_P(OtherThreadTest, NeitherTouchesNorForgetsTheClipOfAnotherThread) {
   sim::SetCurrentThread(kWorkerThread);
   ASSERT_EQ(Request(c.code, c.clip, nullptr).status(), 0u) << "the worker's clip still works";
   EXPECT_EQ(sim::Count(Api::SendMciCommand, n::kMciOpen), 0u) << "a replay";
-  EXPECT_EQ((video ? Video() : Wave())->id, device);
+  EXPECT_EQ((video ? VideoClip() : WaveClip())->id, device);
 
   // Once its thread has closed it, the clip opens afresh on the GUI thread:
   // as after any close behind the module's back, one request fails first.

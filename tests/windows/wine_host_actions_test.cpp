@@ -22,11 +22,8 @@ namespace {
 constexpr DWORD kScenarioLimitMs = 90000;
 constexpr DWORD kCutOff = 0xC0DE;  // the exit code of a host that was ended
 
-struct Outcome {
-  bool started = false;
-  bool finished = false;
-  DWORD exitCode = 0;
-  std::string output;
+// What host_actions.exe ran and reported: one "key value" line per finding.
+struct Outcome : ProgramRun {
   std::map<std::string, std::string> found;
 
   std::string at(const std::string& key) const {
@@ -35,50 +32,11 @@ struct Outcome {
   }
 };
 
-// Runs host_actions.exe for `scenario` with its output in a file.
+// Runs host_actions.exe for `scenario`.
 Outcome RunScenario(const std::string& scenario) {
-  char folder[MAX_PATH];
-  char path[MAX_PATH];
-  GetTempPathA(MAX_PATH, folder);
-  GetTempFileNameA(folder, "qvh", 0, path);
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE output = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = output;
-  startup.hStdError = output;
-  PROCESS_INFORMATION process{};
-  const std::string here = ProgramFolder();
-  std::string commandLine = "\"" + here + "host_actions.exe\" " + scenario;
   Outcome outcome;
-  if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, here.c_str(), &startup,
-                      &process)) {
-    CloseHandle(output);
-    outcome.output = "cannot start " + commandLine + ": error " + std::to_string(GetLastError());
-    return outcome;
-  }
-  outcome.started = true;
-  outcome.finished = WaitForSingleObject(process.hProcess, kScenarioLimitMs) == WAIT_OBJECT_0;
-  if (!outcome.finished) {
-    TerminateProcess(process.hProcess, kCutOff);
-    WaitForSingleObject(process.hProcess, 10000);
-  }
-  GetExitCodeProcess(process.hProcess, &outcome.exitCode);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  CloseHandle(output);
-
-  HANDLE input = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  char buffer[4096];
-  DWORD read = 0;
-  while (ReadFile(input, buffer, sizeof buffer, &read, nullptr) && read != 0) outcome.output.append(buffer, read);
-  CloseHandle(input);
-  DeleteFileA(path);
-
+  static_cast<ProgramRun&>(outcome) =
+      RunProgram("\"" + ProgramFolder() + "host_actions.exe\" " + scenario, kScenarioLimitMs, kCutOff);
   std::size_t start = 0;
   while (start < outcome.output.size()) {
     std::size_t end = outcome.output.find('\n', start);

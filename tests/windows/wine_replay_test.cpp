@@ -52,58 +52,6 @@ class WaveReplays : public WithoutWaveClip {};
 
 // ---- The paused video, replayed in a process of its own ----
 
-struct ChildRun {
-  bool finished;
-  DWORD exitCode;
-  std::string output;
-};
-
-// Runs `commandLine` from the test program's folder with its output in a
-// file, ending it after `milliseconds`.
-ChildRun RunChild(const std::string& commandLine, DWORD milliseconds) {
-  char folder[MAX_PATH];
-  char path[MAX_PATH];
-  GetTempPathA(MAX_PATH, folder);
-  GetTempFileNameA(folder, "qvp", 0, path);
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE output = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = output;
-  startup.hStdError = output;
-  PROCESS_INFORMATION process{};
-  std::string line = commandLine;
-  ChildRun run{false, 0, ""};
-  const std::string here = ProgramFolder();
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, here.c_str(), &startup,
-                      &process)) {
-    CloseHandle(output);
-    run.output = "cannot start " + commandLine + ": error " + std::to_string(GetLastError());
-    return run;
-  }
-  run.finished = WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0;
-  if (!run.finished) {
-    TerminateProcess(process.hProcess, 99);
-    WaitForSingleObject(process.hProcess, 10000);
-  }
-  GetExitCodeProcess(process.hProcess, &run.exitCode);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  CloseHandle(output);
-
-  HANDLE input = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  char buffer[4096];
-  DWORD read = 0;
-  while (ReadFile(input, buffer, sizeof buffer, &read, nullptr) && read != 0) run.output.append(buffer, read);
-  CloseHandle(input);
-  DeleteFileA(path);
-  return run;
-}
-
 struct PausedVideoCase {
   const char* code;
   int times;
@@ -119,7 +67,7 @@ class PausedVideoReplay : public ::testing::TestWithParam<PausedVideoCase> {};
 TEST_P(PausedVideoReplay, TheHostLivesAndTheClipRestarts) {
   const PausedVideoCase& c = GetParam();
   const std::string command = "replay_after_pause.exe " + std::string(c.code) + " " + std::to_string(c.times);
-  const ChildRun run = RunChild(command, 280000);
+  const ProgramRun run = RunProgram(command, 280000, 99);
   ASSERT_TRUE(run.finished) << command << " did not end in time:\n" << run.output;
   EXPECT_EQ(run.exitCode, 0u) << (run.exitCode == 4 ? "the host process faulted" : "") << "\n" << run.output;
 }

@@ -103,3 +103,50 @@ std::string ProgramFolder() {
 }
 
 std::string Clip(const std::string& name) { return ProgramFolder() + "clips\\" + name; }
+
+ProgramRun RunProgram(const std::string& commandLine, DWORD milliseconds, UINT cutOffCode) {
+  char folder[MAX_PATH];
+  char path[MAX_PATH];
+  GetTempPathA(MAX_PATH, folder);
+  GetTempFileNameA(folder, "qvp", 0, path);
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE output = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  PROCESS_INFORMATION process{};
+  std::string line = commandLine;
+  ProgramRun run;
+  const std::string here = ProgramFolder();
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, here.c_str(),
+                      &startup, &process)) {
+    CloseHandle(output);
+    run.output = "cannot start " + commandLine + ": error " + std::to_string(GetLastError());
+    return run;
+  }
+  run.started = true;
+  run.finished = WaitForSingleObject(process.hProcess, milliseconds) == WAIT_OBJECT_0;
+  if (!run.finished) {
+    TerminateProcess(process.hProcess, cutOffCode);
+    WaitForSingleObject(process.hProcess, 10000);
+  }
+  GetExitCodeProcess(process.hProcess, &run.exitCode);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  CloseHandle(output);
+
+  HANDLE input = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  char buffer[4096];
+  DWORD read = 0;
+  while (ReadFile(input, buffer, sizeof buffer, &read, nullptr) && read != 0) {
+    run.output.append(buffer, read);
+  }
+  CloseHandle(input);
+  DeleteFileA(path);
+  return run;
+}

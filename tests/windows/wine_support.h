@@ -42,6 +42,19 @@ constexpr UINT kProbeMessage = WM_USER + 7;  // answered with kOwnProcResult
 // Dispatches messages for `milliseconds`.
 void PumpMessages(int milliseconds);
 
+// A program of the tests' own, run to its end or cut off at a time limit.
+struct ProgramRun {
+  bool started = false;
+  bool finished = false;  // false: cut off at the limit
+  DWORD exitCode = 0;
+  std::string output;     // what it wrote to standard output and error
+};
+
+// Runs `commandLine` from the test program's folder, its output in a file of
+// its own; a program still running after `milliseconds` is ended with the
+// exit code `cutOffCode`.
+ProgramRun RunProgram(const std::string& commandLine, DWORD milliseconds, UINT cutOffCode);
+
 // The folder of the test program, with a trailing backslash.
 std::string ProgramFolder();
 
