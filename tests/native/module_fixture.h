@@ -8,7 +8,7 @@
 #include <string>
 
 #include "callout/entry.h"
-#include "callout/player_state.h"
+#include "state/player_state.h"
 #include "platform/sim/sim.h"
 #include "common/block.h"
 #include "qvplayer.h"
