@@ -224,6 +224,8 @@ bool HasCode(const std::uint8_t* block, const char* code) {
 
 Moment Now() { return sink::Microseconds(); }
 
+bool Inside() { return depth > 0; }
+
 void Start() {
   if (mode != Mode::kUnread) return;
   mode = Mode::kOff;

@@ -39,11 +39,16 @@ void Restart();
 using Moment = std::uint64_t;
 Moment Now();
 
+// Whether a request or a message the window procedure acts on is under
+// way. Calls are written only then: the messages the procedure merely
+// passes on (the mouse's, say) would fill the file with their calls.
+bool Inside();
+
 // A seam call, made and traced: `call` does its work; with the trace on,
 // `line` writes its line from the moment the call began and its result.
 template <typename Call, typename Line>
 auto Traced(Call&& call, Line&& line) -> decltype(call()) {
-  if (!On()) return call();
+  if (!On() || !Inside()) return call();
   const Moment begun = Now();
   if constexpr (std::is_void_v<decltype(call())>) {
     call();
