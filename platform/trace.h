@@ -9,7 +9,7 @@
 //
 // The lines are made here, alike for both bindings: each seam call of a
 // binding hands its arguments and result to its namesake below (through
-// Traced), and the entries write the lines of requests and messages. Each
+// TracedCall), and the entries write the lines of requests and messages. Each
 // binding supplies the sink: the setting, the file or the debugger, a clock
 // and MCI's error texts, none of it a call of the seam.
 #pragma once
@@ -44,11 +44,13 @@ Moment Now();
 // passes on (the mouse's, say) would fill the file with their calls.
 bool Inside();
 
-// A seam call, made and traced: `call` does its work; with the trace on,
-// `line` writes its line from the moment the call began and its result.
+// A seam call with the trace on: `call` does its work, then `line` writes
+// its line from the moment the call began and its result. A binding makes
+// the call itself when On() is false, so that with the trace off the call
+// costs that one test of a flag; this is kept out of line.
 template <typename Call, typename Line>
-auto Traced(Call&& call, Line&& line) -> decltype(call()) {
-  if (!On() || !Inside()) return call();
+[[gnu::noinline, gnu::cold]] auto TracedCall(Call&& call, Line&& line) -> decltype(call()) {
+  if (!Inside()) return call();
   const Moment begun = Now();
   if constexpr (std::is_void_v<decltype(call())>) {
     call();
@@ -59,6 +61,7 @@ auto Traced(Call&& call, Line&& line) -> decltype(call()) {
     return result;
   }
 }
+
 
 // A request: a line as it enters (the block as the host gave it, its window
 // argument when there is one, the window the request is served for) and

@@ -12,7 +12,8 @@ namespace platform {
 namespace {
 
 using trace::Moment;
-using trace::Traced;
+using trace::On;
+using trace::TracedCall;
 
 constexpr std::size_t kLineSize = 512;
 
@@ -47,68 +48,80 @@ bool LoadOwnFile() {
   return LoadLibraryA(path) != nullptr;
 }
 
+std::uint32_t QueryVersion(std::uint8_t* info) {
+  OSVERSIONINFOA version;
+  std::memset(&version, 0, sizeof version);
+  version.dwOSVersionInfoSize = sizeof version;
+  if (GetVersionExA(&version) == 0) return 1;
+  qvp::host::FillOsInfo(info, qvp::host::OsTypeOfPlatform(version.dwPlatformId),
+                        version.dwMajorVersion, version.dwMinorVersion, version.dwBuildNumber);
+  return 0;
+}
+
+EntryAddress OwnExport(const char* name, std::uint32_t length) {
+  char symbol[64];
+  if (length >= sizeof symbol) return nullptr;
+  std::memcpy(symbol, name, length);
+  symbol[length] = '\0';
+  return reinterpret_cast<EntryAddress>(
+      GetProcAddress(reinterpret_cast<HMODULE>(&__ImageBase), symbol));
+}
+
 }  // namespace
 
+// Each service is written out for the trace off as well, as the calls of
+// system.cpp are: one test of a flag, nothing made before it.
+
 void ConsoleLine(const char* text) {
-  Traced([&] { WriteConsoleLine(text); }, [&](Moment begun) { trace::ConsoleLine(begun, text); });
+  if (!On()) return WriteConsoleLine(text);
+  TracedCall([=] { WriteConsoleLine(text); },
+             [=](Moment begun) { trace::ConsoleLine(begun, text); });
 }
 
 std::uint32_t UppercaseInPlace(char* bytes, std::uint32_t length) {
-  return Traced([&] { return qvp::host::AsciiUppercase(bytes, length); },
-                [&](Moment begun, std::uint32_t result) {
-                  trace::UppercaseInPlace(begun, length, result);
-                });
+  if (!On()) return qvp::host::AsciiUppercase(bytes, length);
+  return TracedCall([=] { return qvp::host::AsciiUppercase(bytes, length); },
+                    [=](Moment begun, std::uint32_t result) {
+                      trace::UppercaseInPlace(begun, length, result);
+                    });
 }
 
 std::uint32_t QueryOperatingSystem(std::uint8_t* info) {
-  return Traced(
-      [&]() -> std::uint32_t {
-        OSVERSIONINFOA version;
-        std::memset(&version, 0, sizeof version);
-        version.dwOSVersionInfoSize = sizeof version;
-        if (GetVersionExA(&version) == 0) return 1;
-        qvp::host::FillOsInfo(info, qvp::host::OsTypeOfPlatform(version.dwPlatformId),
-                              version.dwMajorVersion, version.dwMinorVersion,
-                              version.dwBuildNumber);
-        return 0;
-      },
-      [&](Moment begun, std::uint32_t result) {
-        trace::QueryOperatingSystem(begun, info, result);
-      });
+  if (!On()) return QueryVersion(info);
+  return TracedCall([=] { return QueryVersion(info); },
+                    [=](Moment begun, std::uint32_t result) {
+                      trace::QueryOperatingSystem(begun, info, result);
+                    });
 }
 
 HostModule FindModule(const char* name, std::uint32_t length) {
-  return Traced([&] { return qvp::host::FindBuiltinModule(name, length); },
-                [&](Moment begun, HostModule result) {
-                  trace::FindModule(begun, name, length, result);
-                });
+  if (!On()) return qvp::host::FindBuiltinModule(name, length);
+  return TracedCall([=] { return qvp::host::FindBuiltinModule(name, length); },
+                    [=](Moment begun, HostModule result) {
+                      trace::FindModule(begun, name, length, result);
+                    });
 }
 
 std::uint32_t CallModule(HostModule module, void* argument) {
-  return Traced([&] { return module(argument); },
-                [&](Moment begun, std::uint32_t result) {
-                  trace::CallModule(begun, module, result);
-                });
+  if (!On()) return module(argument);
+  return TracedCall([=] { return module(argument); },
+                    [=](Moment begun, std::uint32_t result) {
+                      trace::CallModule(begun, module, result);
+                    });
 }
 
 EntryAddress ExportAddress(const char* name, std::uint32_t length) {
-  return Traced(
-      [&]() -> EntryAddress {
-        char symbol[64];
-        if (length >= sizeof symbol) return nullptr;
-        std::memcpy(symbol, name, length);
-        symbol[length] = '\0';
-        return reinterpret_cast<EntryAddress>(
-            GetProcAddress(reinterpret_cast<HMODULE>(&__ImageBase), symbol));
-      },
-      [&](Moment begun, EntryAddress result) {
-        trace::ExportAddress(begun, name, length, result);
-      });
+  if (!On()) return OwnExport(name, length);
+  return TracedCall([=] { return OwnExport(name, length); },
+                    [=](Moment begun, EntryAddress result) {
+                      trace::ExportAddress(begun, name, length, result);
+                    });
 }
 
 bool KeepModuleLoaded() {
-  return Traced([] { return LoadOwnFile(); },
-                [](Moment begun, bool result) { trace::KeepModuleLoaded(begun, result); });
+  if (!On()) return LoadOwnFile();
+  return TracedCall([] { return LoadOwnFile(); },
+                    [](Moment begun, bool result) { trace::KeepModuleLoaded(begun, result); });
 }
 
 void FatalError(std::uint32_t number, std::uint32_t, const char* location) {
