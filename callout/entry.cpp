@@ -4,6 +4,7 @@
 #include "media/command_string.h"
 #include "media/video.h"
 #include "media/wave.h"
+#include "platform/trace.h"
 #include "state/callout_block.h"
 #include "state/player_state.h"
 #include "state/window_number.h"
@@ -73,13 +74,13 @@ void Dispatch(CalloutBlock block, HWND window) {
   block.setStatus(kStatusRejected);
 }
 
-}  // namespace
-}  // namespace qvp
+// The request's window: the third argument's, else the block's value.
+HWND RequestWindow(CalloutBlock block, const unsigned char* window) {
+  return WindowFromNumber(window != nullptr ? static_cast<std::uint32_t>(qvp_get_be32(window))
+                                            : block.value());
+}
 
-using namespace qvp;
-
-extern "C" int QVP_CDECL QVPLAYER(void*, unsigned char* bytes, const unsigned char* window) {
-  EnsureInitialised();
+int Serve(unsigned char* bytes, const unsigned char* window) {
   if (bytes == nullptr) {
     platform::ConsoleLine(kNotCalledViaCallout);
     return static_cast<int>(ReturnCode());
@@ -90,9 +91,31 @@ extern "C" int QVP_CDECL QVPLAYER(void*, unsigned char* bytes, const unsigned ch
 
   if (player.setUpFlag == '0' && !SetUp(block)) return static_cast<int>(ReturnCode());
 
-  Dispatch(block, WindowFromNumber(window != nullptr ? static_cast<std::uint32_t>(qvp_get_be32(window))
-                                                     : block.value()));
+  Dispatch(block, RequestWindow(block, window));
   return static_cast<int>(ReturnCode());
+}
+
+// The first request reads the trace's setting; with the trace on, each
+// request is written as the host gave it and as it left it.
+int ServeTraced(unsigned char* bytes, const unsigned char* window) {
+  platform::trace::Start();
+  if (!platform::trace::On()) return Serve(bytes, window);
+  const platform::trace::Moment begun = platform::trace::RequestBegins(
+      bytes, window, bytes != nullptr ? RequestWindow(CalloutBlock(bytes), window) : nullptr);
+  const int result = Serve(bytes, window);
+  platform::trace::RequestEnds(begun, bytes);
+  return result;
+}
+
+}  // namespace
+}  // namespace qvp
+
+using namespace qvp;
+
+extern "C" int QVP_CDECL QVPLAYER(void*, unsigned char* bytes, const unsigned char* window) {
+  EnsureInitialised();
+  if (platform::trace::Off()) return Serve(bytes, window);
+  return ServeTraced(bytes, window);
 }
 
 extern "C" int QvPrimaryEntry(void) {

@@ -5,6 +5,7 @@
 #include "media/kept_texts.h"
 #include "media/mci_codes.h"
 #include "media/video_window.h"
+#include "platform/trace.h"
 #include "state/player_state.h"
 #include "state/window_number.h"
 
@@ -20,6 +21,38 @@ constexpr UINT kWmPaint = 0x000F;
 // all the same.
 constexpr UINT kWmNcDestroy = 0x0082;
 
+// What the procedure did with a message, as the trace tells it.
+enum class Did : std::uint8_t {
+  kPassedOn,
+  kRepainted,
+  kRefitted,
+  kRefitFailed,
+  kClipClosedBefore,
+  kClosedClip,
+  kEndedSubclass,
+  kLeftChain,
+  kNotServed,
+};
+
+constexpr const char* kDidTexts[] = {
+    "passed on",
+    "repainted, passed on",
+    "refitted, passed on",
+    "refit failed, not passed on",
+    "no clip open (a command string closed it), passed on",
+    "closed the clip, gave the window its procedure back, passed on",
+    "no clip open, ended the subclass, passed on",
+    "left the window's chain, passed on",
+    "not a window of the module's: DefWindowProc",
+};
+static_assert(sizeof kDidTexts / sizeof *kDidTexts == static_cast<std::size_t>(Did::kNotServed) + 1);
+
+// The messages the procedure acts on, which the trace writes.
+bool IsActedOn(UINT message) {
+  return message == kWmPaint || message == kWmSize || message == kWmDestroy ||
+         message == kWmNcDestroy;
+}
+
 // Whether `window`, as Windows passes it, is the subclassed window. A host
 // may have named that window by its low 16 bits, which user32 accepts for
 // the full handle it then passes here.
@@ -27,24 +60,24 @@ bool IsSubclassedWindow(HWND window) { return NamesWindow(player.video.subclass.
 
 LRESULT Result() { return static_cast<LRESULT>(static_cast<std::int32_t>(ReturnCode())); }
 
-// Refits the video to the window it was last handed. Returns false when a
+// Refits the video to the window it was last handed: kRefitFailed when a
 // step failed and the procedure ends without passing the message on. A clip
 // a command string has closed is not refitted: the window's own procedure
 // still gets every WM_SIZE, and the kept texts stay as they are.
-bool RefitVideo() {
-  if (!ClipIsOpen(player.video.clip)) return true;
+Did RefitVideo() {
+  if (!ClipIsOpen(player.video.clip)) return Did::kClipClosedBefore;
   BlankKeptTexts();
   MCIERROR error = 0;
   switch (FitVideoToWindow(player.video.clip, player.video.displayWindow, &error)) {
     case Fit::kDone:
-      return true;
+      return Did::kRefitted;
     case Fit::kNoClientArea:
-      return false;
+      return Did::kRefitFailed;
     case Fit::kRefused:
       ReportMciError(error);
-      return false;
+      return Did::kRefitFailed;
   }
-  return false;
+  return Did::kRefitFailed;
 }
 
 void RepaintVideo(HWND window) {
@@ -74,7 +107,7 @@ LRESULT PassOn(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPAR
   return KeepResult(platform::CallWindowProcedure(procedure, window, message, wParam, lParam));
 }
 
-LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Did* did) {
   Subclass& subclass = player.video.subclass;
   // What the video work dispatches may end or move the subclass (a
   // WM_DESTROY, a request from a window procedure); the message still goes
@@ -82,14 +115,17 @@ LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   const WNDPROC previous = subclass.previous;
   switch (message) {
     case kWmSize:
-      if (!RefitVideo()) return Result();
+      *did = RefitVideo();
+      if (*did == Did::kRefitFailed) return Result();
       break;
     case kWmPaint:
       RepaintVideo(window);
+      *did = Did::kRepainted;
       break;
     case kWmDestroy:
     case kWmNcDestroy:
       CloseVideoWithWindow();
+      *did = Did::kClosedClip;
       break;
     default:
       break;
@@ -106,19 +142,39 @@ LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 // own subclass: its messages go on to the procedure the module displaced,
 // until the window's last one.
 LRESULT ServeChainedWindow(ChainedWindow& chained, HWND window, UINT message, WPARAM wParam,
-                           LPARAM lParam) {
+                           LPARAM lParam, Did* did) {
   const WNDPROC previous = chained.previous;
-  if (message == kWmNcDestroy) chained = ChainedWindow{};
+  if (message == kWmNcDestroy) {
+    chained = ChainedWindow{};
+    *did = Did::kLeftChain;
+  }
   return PassOn(previous, window, message, wParam, lParam);
 }
 
 // The subclassed window after a failed request closed its clip: no video
 // work, but the window keeps working, and its end ends the subclass.
-LRESULT ServeOrphanedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ServeOrphanedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Did* did) {
   Subclass& subclass = player.video.subclass;
   const WNDPROC previous = subclass.previous;
-  if (message == kWmDestroy || message == kWmNcDestroy) RemoveWindowProc(subclass);
+  if (message == kWmDestroy || message == kWmNcDestroy) {
+    RemoveWindowProc(subclass);
+    *did = Did::kEndedSubclass;
+  }
   return PassOn(previous, window, message, wParam, lParam);
+}
+
+LRESULT Serve(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Did* did) {
+  if (!IsSubclassedWindow(window)) {
+    if (ChainedWindow* chained = FindChainedWindow(window)) {
+      return ServeChainedWindow(*chained, window, message, wParam, lParam, did);
+    }
+    *did = Did::kNotServed;
+    return KeepResult(platform::DefaultWindowProc(window, message, wParam, lParam));
+  }
+  if (player.video.clip.deviceId == 0) {
+    return ServeOrphanedWindow(window, message, wParam, lParam, did);
+  }
+  return ServeVideoWindow(window, message, wParam, lParam, did);
 }
 
 }  // namespace
@@ -128,14 +184,13 @@ using namespace qvp;
 
 extern "C" LRESULT CALLBACK QVP_wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   EnsureInitialised();
-  if (!IsSubclassedWindow(window)) {
-    if (ChainedWindow* chained = FindChainedWindow(window)) {
-      return ServeChainedWindow(*chained, window, message, wParam, lParam);
-    }
-    return KeepResult(platform::DefaultWindowProc(window, message, wParam, lParam));
+  Did did = Did::kPassedOn;
+  if (!platform::trace::On() || !IsActedOn(message)) {
+    return Serve(window, message, wParam, lParam, &did);
   }
-  if (player.video.clip.deviceId == 0) {
-    return ServeOrphanedWindow(window, message, wParam, lParam);
-  }
-  return ServeVideoWindow(window, message, wParam, lParam);
+  const platform::trace::Moment begun =
+      platform::trace::MessageBegins(window, message, wParam, lParam);
+  const LRESULT result = Serve(window, message, wParam, lParam, &did);
+  platform::trace::MessageEnds(begun, message, kDidTexts[static_cast<std::size_t>(did)], result);
+  return result;
 }

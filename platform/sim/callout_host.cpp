@@ -85,17 +85,22 @@ using sim::state;
 using sim::internal::CopyText;
 using sim::internal::Intercept;
 using sim::internal::Record;
+using trace::Moment;
 
 void ConsoleLine(const char* text) {
   sim::Call& call = Record(Api::ConsoleLine);
   CopyText(call.text, sizeof call.text, text);
-  Intercept<void>(call, [&] { sim::WriteConsole(text); });
+  Intercept<void>(
+      call, [&] { sim::WriteConsole(text); },
+      [&](Moment begun) { trace::ConsoleLine(begun, text); });
 }
 
 std::uint32_t UppercaseInPlace(char* bytes, std::uint32_t length) {
   sim::Call& call = Record(Api::UppercaseInPlace);
   call.flags = length;
-  return Intercept<std::uint32_t>(call, [&] { return qvp::host::AsciiUppercase(bytes, length); });
+  return Intercept<std::uint32_t>(
+      call, [&] { return qvp::host::AsciiUppercase(bytes, length); },
+      [&](Moment begun, std::uint32_t result) { trace::UppercaseInPlace(begun, length, result); });
 }
 
 std::uint32_t QueryOperatingSystem(std::uint8_t* info) {
@@ -104,7 +109,7 @@ std::uint32_t QueryOperatingSystem(std::uint8_t* info) {
   return Intercept<std::uint32_t>(call, [&] {
     if (state.osQueryResult == 0) qvp::host::FillOsInfo(info, state.osType, 6, 1, 7601);
     return state.osQueryResult;
-  });
+  }, [&](Moment begun, std::uint32_t result) { trace::QueryOperatingSystem(begun, info, result); });
 }
 
 HostModule FindModule(const char* name, std::uint32_t length) {
@@ -114,12 +119,14 @@ HostModule FindModule(const char* name, std::uint32_t length) {
     if (!state.stringServiceFound) return nullptr;
     const HostModule module = qvp::host::FindBuiltinModule(name, length);
     return module != nullptr && state.stringService != nullptr ? state.stringService : module;
-  });
+  }, [&](Moment begun, HostModule result) { trace::FindModule(begun, name, length, result); });
 }
 
 std::uint32_t CallModule(HostModule module, void* argument) {
   sim::Call& call = Record(Api::CallModule);
-  return Intercept<std::uint32_t>(call, [&] { return module(argument); });
+  return Intercept<std::uint32_t>(
+      call, [&] { return module(argument); },
+      [&](Moment begun, std::uint32_t result) { trace::CallModule(begun, module, result); });
 }
 
 EntryAddress ExportAddress(const char* name, std::uint32_t length) {
@@ -128,7 +135,7 @@ EntryAddress ExportAddress(const char* name, std::uint32_t length) {
   return Intercept<EntryAddress>(call, [&]() -> EntryAddress {
     if (length != 11 || std::memcmp(name, "QVP_wndProc", 11) != 0) return nullptr;
     return reinterpret_cast<EntryAddress>(QVP_wndProc);
-  });
+  }, [&](Moment begun, EntryAddress result) { trace::ExportAddress(begun, name, length, result); });
 }
 
 void FatalError(std::uint32_t number, std::uint32_t detail, const char* location) {
@@ -138,6 +145,7 @@ void FatalError(std::uint32_t number, std::uint32_t detail, const char* location
   char line[512];
   qvp::host::FormatFatalError(line, sizeof line, number, location);
   CopyText(call.text, sizeof call.text, line);
+  if (trace::On()) trace::FatalError(number, location);
   // The work is the line on standard error; the process ends either way.
   const std::uintptr_t status = Intercept<std::uintptr_t>(call, [&] {
     std::fprintf(stderr, "%s\n", line);

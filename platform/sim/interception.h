@@ -1,12 +1,13 @@
 // The one way every binding of the simulation runs its call: recorded,
 // then failed as scripted or made to do its work, its answer kept, then the
-// actions scripted for it run. The sections' own; tests use call_log.h.
+// actions scripted for it run; traced, when the trace is on. The sections' own; tests use call_log.h.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
 #include "call_log.h"
+#include "platform/trace.h"
 
 namespace sim::internal {
 
@@ -62,6 +63,16 @@ Result Intercept(Call& call, Work&& work) {
     RunActions(api, message);
     return result;
   }
+}
+
+// The same, traced as the real binding traces the call: with the trace on,
+// `line` writes the call's line once the call is over, its scripted
+// actions included (platform/trace.h).
+template <typename Result, typename Work, typename Line>
+Result Intercept(Call& call, Work&& work, Line&& line) {
+  if (!platform::trace::On()) return Intercept<Result>(call, work);
+  return platform::trace::TracedCall([&]() -> Result { return Intercept<Result>(call, work); },
+                                     line);
 }
 
 }  // namespace sim::internal

@@ -46,10 +46,13 @@ namespace platform {
 using sim::Api;
 using sim::internal::Intercept;
 using sim::internal::Record;
+using trace::Moment;
 
 DWORD CurrentThread() {
   sim::Call& call = Record(Api::CurrentThread);
-  return Intercept<DWORD>(call, [] { return sim::state.currentThread; });
+  return Intercept<DWORD>(
+      call, [] { return sim::state.currentThread; },
+      [](Moment begun, DWORD result) { trace::CurrentThread(begun, result); });
 }
 
 bool KeepModuleLoaded() {
@@ -57,7 +60,7 @@ bool KeepModuleLoaded() {
   return Intercept<bool>(call, [] {
     ++sim::state.moduleReferences;
     return true;
-  });
+  }, [](Moment begun, bool result) { trace::KeepModuleLoaded(begun, result); });
 }
 
 }  // namespace platform

@@ -230,6 +230,12 @@ MCIERROR DefaultStringHandler(const char* command, char* returnText, UINT size, 
 
 namespace internal {
 
+bool MciTextOf(MCIERROR error, char* text, std::size_t size) {
+  if (error < 256 || error >= 512) return false;
+  ErrorTextOf(error, text, size);
+  return true;
+}
+
 void ResetDevices() {
   state.deviceCount = 0;
   state.reuseDeviceIds = false;
@@ -304,6 +310,7 @@ namespace platform {
 using sim::Api;
 using sim::internal::Intercept;
 using sim::internal::Record;
+using trace::Moment;
 
 MCIERROR SendMciCommand(MCIDEVICEID device, UINT command, DWORD_PTR flags, void* parms) {
   sim::Call& call = Record(Api::SendMciCommand);
@@ -317,6 +324,8 @@ MCIERROR SendMciCommand(MCIDEVICEID device, UINT command, DWORD_PTR flags, void*
       call.returned = static_cast<MCI_DGV_STATUS_PARMS*>(parms)->dwReturn;
     }
     return result;
+  }, [&](Moment begun, MCIERROR result) {
+    trace::SendMciCommand(begun, device, command, flags, parms, result);
   });
 }
 
@@ -325,17 +334,18 @@ MCIERROR SendMciString(const char* command, char* returnText, UINT returnSize, H
   sim::internal::CopyText(call.text, sizeof call.text, command);
   call.window = callback;
   return Intercept<MCIERROR>(
-      call, [&] { return sim::state.stringHandler(command, returnText, returnSize, callback); });
+      call, [&] { return sim::state.stringHandler(command, returnText, returnSize, callback); },
+      [&](Moment begun, MCIERROR result) {
+        trace::SendMciString(begun, command, returnText, returnSize, callback, result);
+      });
 }
 
 BOOL GetMciErrorText(MCIERROR error, char* text, UINT size) {
   sim::Call& call = Record(Api::GetMciErrorText);
   call.error = error;
-  return Intercept<BOOL>(call, [&] {
-    if (error < 256 || error >= 512) return 0;
-    sim::ErrorTextOf(error, text, size);
-    return 1;
-  });
+  return Intercept<BOOL>(
+      call, [&] { return sim::internal::MciTextOf(error, text, size) ? 1 : 0; },
+      [&](Moment begun, BOOL result) { trace::GetMciErrorText(begun, error, text, size, result); });
 }
 
 MCIDEVICEID GetMciDeviceId(const char* alias) {
@@ -345,7 +355,7 @@ MCIDEVICEID GetMciDeviceId(const char* alias) {
     const sim::Device* device = sim::OpenAlias(alias);
     call.device = device == nullptr ? 0 : device->id;
     return call.device;
-  });
+  }, [&](Moment begun, MCIDEVICEID result) { trace::GetMciDeviceId(begun, alias, result); });
 }
 
 }  // namespace platform

@@ -17,9 +17,14 @@ void ResetWindows();
 void ResetDevices();
 void ResetHost();
 void ResetKernel32();
+void ResetTraceSink();  // the trace too: its setting unread
 
 // The simulated current thread (kernel32.cpp), unrecorded.
 DWORD RunningThread();
+
+// MCI's text for an error it knows (256 to 511), as GetMciErrorText and the
+// trace fetch it; false for any other number.
+bool MciTextOf(MCIERROR error, char* text, std::size_t size);
 
 // A window of a video device's own, under a handle of the devices' kind.
 HWND CreatePopUp(int width, int height, WNDPROC procedure);

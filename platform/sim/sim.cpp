@@ -32,6 +32,7 @@ void Reset() {
   internal::ResetWindows();
   internal::ResetDevices();
   internal::ResetHost();
+  internal::ResetTraceSink();
 }
 
 }  // namespace sim

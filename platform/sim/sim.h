@@ -12,6 +12,7 @@
 //                     thread that opened it; command strings
 //   callout_host.h    the callout host's services and its console
 //   kernel32.h        the current thread, and the module's references on itself
+//   trace_sink.h      the trace's setting, the lines it wrote and its clock
 // interception.h (the one path of every call) and sections.h are their glue.
 #pragma once
 
@@ -19,6 +20,7 @@
 #include "callout_host.h"
 #include "kernel32.h"
 #include "mci_devices.h"
+#include "trace_sink.h"
 #include "user32_windows.h"
 
 namespace sim {

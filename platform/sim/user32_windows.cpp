@@ -221,6 +221,7 @@ namespace platform {
 using sim::Api;
 using sim::internal::Intercept;
 using sim::internal::Record;
+using trace::Moment;
 
 WNDPROC SetWindowProc(HWND window, WNDPROC procedure) {
   sim::Call& call = Record(Api::SetWindowProc);
@@ -232,7 +233,7 @@ WNDPROC SetWindowProc(HWND window, WNDPROC procedure) {
     const WNDPROC previous = target->procedure;
     target->procedure = procedure;
     return previous;
-  });
+  }, [&](Moment begun, WNDPROC result) { trace::SetWindowProc(begun, window, procedure, result); });
 }
 
 LRESULT CallWindowProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
@@ -247,6 +248,8 @@ LRESULT CallWindowProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM
     if (procedure != nullptr) return procedure(window, message, wParam, lParam);
     ++sim::state.nullProcedureCalls;
     return 0;
+  }, [&](Moment begun, LRESULT result) {
+    trace::CallWindowProcedure(begun, procedure, window, message, wParam, lParam, result);
   });
 }
 
@@ -256,7 +259,11 @@ LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   call.message = message;
   call.wParam = wParam;
   call.lParam = lParam;
-  return Intercept<LRESULT>(call, [] { return sim::state.defaultWindowProcResult; });
+  return Intercept<LRESULT>(
+      call, [] { return sim::state.defaultWindowProcResult; },
+      [&](Moment begun, LRESULT result) {
+        trace::DefaultWindowProc(begun, window, message, wParam, lParam, result);
+      });
 }
 
 HDC BeginWindowPaint(HWND window, PAINTSTRUCT* paint) {
@@ -269,14 +276,16 @@ HDC BeginWindowPaint(HWND window, PAINTSTRUCT* paint) {
     paint->hdc = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(dc));
     call.dc = paint->hdc;
     return paint->hdc;
-  });
+  }, [&](Moment begun, HDC result) { trace::BeginWindowPaint(begun, window, result); });
 }
 
 BOOL EndWindowPaint(HWND window, const PAINTSTRUCT* paint) {
   sim::Call& call = Record(Api::EndWindowPaint);
   call.window = window;
   call.dc = paint->hdc;
-  return Intercept<BOOL>(call, [] { return 1; });
+  return Intercept<BOOL>(
+      call, [] { return 1; },
+      [&](Moment begun, BOOL result) { trace::EndWindowPaint(begun, window, result); });
 }
 
 BOOL ReadClientRect(HWND window, RECT* rect) {
@@ -288,13 +297,15 @@ BOOL ReadClientRect(HWND window, RECT* rect) {
     *rect = target->client;
     call.rect = target->client;
     return 1;
-  });
+  }, [&](Moment begun, BOOL result) { trace::ReadClientRect(begun, window, rect, result); });
 }
 
 WNDPROC WindowProcOf(HWND window) {
   sim::Call& call = Record(Api::WindowProcOf);
   call.window = window;
-  return Intercept<WNDPROC>(call, [window] { return sim::WindowProc(window); });
+  return Intercept<WNDPROC>(
+      call, [window] { return sim::WindowProc(window); },
+      [&](Moment begun, WNDPROC result) { trace::WindowProcOf(begun, window, result); });
 }
 
 DWORD WindowThread(HWND window) {
@@ -303,7 +314,7 @@ DWORD WindowThread(HWND window) {
   return Intercept<DWORD>(call, [window]() -> DWORD {
     const sim::Window* target = sim::Resolve(window);
     return target == nullptr ? 0 : target->thread;
-  });
+  }, [&](Moment begun, DWORD result) { trace::WindowThread(begun, window, result); });
 }
 
 }  // namespace platform

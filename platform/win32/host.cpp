@@ -1,19 +1,23 @@
-// The callout host's services, supplied by the module itself on Windows.
+// The callout host's services, supplied by the module itself on Windows,
+// each traced when the trace is on (platform/trace.h).
 #include <cstring>
 
 #include "host/host_services.h"
 #include "platform/platform.h"
+#include "platform/trace.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;  // this module's own image
 
 namespace platform {
 namespace {
 
+using trace::Moment;
+using trace::On;
+using trace::TracedCall;
+
 constexpr std::size_t kLineSize = 512;
 
-}  // namespace
-
-void ConsoleLine(const char* text) {
+void WriteConsoleLine(const char* text) {
   char line[kLineSize];
   std::size_t length = std::strlen(text);
   if (length > kLineSize - 2) length = kLineSize - 2;
@@ -34,11 +38,17 @@ void ConsoleLine(const char* text) {
   OutputDebugStringA(line);
 }
 
-std::uint32_t UppercaseInPlace(char* bytes, std::uint32_t length) {
-  return qvp::host::AsciiUppercase(bytes, length);
+// LoadLibraryA of the module's own file, which every Windows version counts
+// as one more reference (GetModuleHandleExA's pin flag came only with XP).
+bool LoadOwnFile() {
+  char path[MAX_PATH];
+  const DWORD length =
+      GetModuleFileNameA(reinterpret_cast<HMODULE>(&__ImageBase), path, sizeof path);
+  if (length == 0 || length >= sizeof path) return false;
+  return LoadLibraryA(path) != nullptr;
 }
 
-std::uint32_t QueryOperatingSystem(std::uint8_t* info) {
+std::uint32_t QueryVersion(std::uint8_t* info) {
   OSVERSIONINFOA version;
   std::memset(&version, 0, sizeof version);
   version.dwOSVersionInfoSize = sizeof version;
@@ -48,13 +58,7 @@ std::uint32_t QueryOperatingSystem(std::uint8_t* info) {
   return 0;
 }
 
-HostModule FindModule(const char* name, std::uint32_t length) {
-  return qvp::host::FindBuiltinModule(name, length);
-}
-
-std::uint32_t CallModule(HostModule module, void* argument) { return module(argument); }
-
-EntryAddress ExportAddress(const char* name, std::uint32_t length) {
+EntryAddress OwnExport(const char* name, std::uint32_t length) {
   char symbol[64];
   if (length >= sizeof symbol) return nullptr;
   std::memcpy(symbol, name, length);
@@ -63,20 +67,68 @@ EntryAddress ExportAddress(const char* name, std::uint32_t length) {
       GetProcAddress(reinterpret_cast<HMODULE>(&__ImageBase), symbol));
 }
 
-// LoadLibraryA of the module's own file, which every Windows version counts
-// as one more reference (GetModuleHandleExA's pin flag came only with XP).
+}  // namespace
+
+// Each service is written out for the trace off as well, as the calls of
+// system.cpp are: one test of a flag, nothing made before it.
+
+void ConsoleLine(const char* text) {
+  if (!On()) return WriteConsoleLine(text);
+  TracedCall([=] { WriteConsoleLine(text); },
+             [=](Moment begun) { trace::ConsoleLine(begun, text); });
+}
+
+std::uint32_t UppercaseInPlace(char* bytes, std::uint32_t length) {
+  if (!On()) return qvp::host::AsciiUppercase(bytes, length);
+  return TracedCall([=] { return qvp::host::AsciiUppercase(bytes, length); },
+                    [=](Moment begun, std::uint32_t result) {
+                      trace::UppercaseInPlace(begun, length, result);
+                    });
+}
+
+std::uint32_t QueryOperatingSystem(std::uint8_t* info) {
+  if (!On()) return QueryVersion(info);
+  return TracedCall([=] { return QueryVersion(info); },
+                    [=](Moment begun, std::uint32_t result) {
+                      trace::QueryOperatingSystem(begun, info, result);
+                    });
+}
+
+HostModule FindModule(const char* name, std::uint32_t length) {
+  if (!On()) return qvp::host::FindBuiltinModule(name, length);
+  return TracedCall([=] { return qvp::host::FindBuiltinModule(name, length); },
+                    [=](Moment begun, HostModule result) {
+                      trace::FindModule(begun, name, length, result);
+                    });
+}
+
+std::uint32_t CallModule(HostModule module, void* argument) {
+  if (!On()) return module(argument);
+  return TracedCall([=] { return module(argument); },
+                    [=](Moment begun, std::uint32_t result) {
+                      trace::CallModule(begun, module, result);
+                    });
+}
+
+EntryAddress ExportAddress(const char* name, std::uint32_t length) {
+  if (!On()) return OwnExport(name, length);
+  return TracedCall([=] { return OwnExport(name, length); },
+                    [=](Moment begun, EntryAddress result) {
+                      trace::ExportAddress(begun, name, length, result);
+                    });
+}
+
 bool KeepModuleLoaded() {
-  char path[MAX_PATH];
-  const DWORD length =
-      GetModuleFileNameA(reinterpret_cast<HMODULE>(&__ImageBase), path, sizeof path);
-  if (length == 0 || length >= sizeof path) return false;
-  return LoadLibraryA(path) != nullptr;
+  if (!On()) return LoadOwnFile();
+  return TracedCall([] { return LoadOwnFile(); },
+                    [](Moment begun, bool result) { trace::KeepModuleLoaded(begun, result); });
 }
 
 void FatalError(std::uint32_t number, std::uint32_t, const char* location) {
+  if (trace::On()) trace::FatalError(number, location);
   char line[kLineSize];
   qvp::host::FormatFatalError(line, sizeof line, number, location);
-  ConsoleLine(line);
+  WriteConsoleLine(line);
   ExitProcess(number);
 }
 

@@ -1,48 +1,125 @@
-// The seam bound to the real winmm and user32.
+// The seam bound to the real winmm, user32 and kernel32, each call traced
+// when the trace is on (platform/trace.h). Each call is written out for the
+// trace off as well: so it costs one test of a flag, and nothing is made
+// for the traced call before that test.
 #include "platform/platform.h"
+#include "platform/trace.h"
 
 namespace platform {
 
+using trace::Moment;
+using trace::On;
+using trace::TracedCall;
+
 MCIERROR SendMciCommand(MCIDEVICEID device, UINT command, DWORD_PTR flags, void* parms) {
-  return mciSendCommandA(device, command, flags, reinterpret_cast<DWORD_PTR>(parms));
+  if (!On()) return mciSendCommandA(device, command, flags, reinterpret_cast<DWORD_PTR>(parms));
+  return TracedCall(
+      [=] { return mciSendCommandA(device, command, flags, reinterpret_cast<DWORD_PTR>(parms)); },
+      [=](Moment begun, MCIERROR result) {
+        trace::SendMciCommand(begun, device, command, flags, parms, result);
+      });
 }
 
 MCIERROR SendMciString(const char* command, char* returnText, UINT returnSize, HWND callback) {
-  return mciSendStringA(command, returnText, returnSize, callback);
+  if (!On()) return mciSendStringA(command, returnText, returnSize, callback);
+  return TracedCall([=] { return mciSendStringA(command, returnText, returnSize, callback); },
+                    [=](Moment begun, MCIERROR result) {
+                      trace::SendMciString(begun, command, returnText, returnSize, callback,
+                                           result);
+                    });
 }
 
 BOOL GetMciErrorText(MCIERROR error, char* text, UINT size) {
-  return mciGetErrorStringA(error, text, size);
+  if (!On()) return mciGetErrorStringA(error, text, size);
+  return TracedCall([=] { return mciGetErrorStringA(error, text, size); },
+                    [=](Moment begun, BOOL result) {
+                      trace::GetMciErrorText(begun, error, text, size, result);
+                    });
 }
 
-MCIDEVICEID GetMciDeviceId(const char* alias) { return mciGetDeviceIDA(alias); }
+MCIDEVICEID GetMciDeviceId(const char* alias) {
+  if (!On()) return mciGetDeviceIDA(alias);
+  return TracedCall([=] { return mciGetDeviceIDA(alias); },
+                    [=](Moment begun, MCIDEVICEID result) {
+                      trace::GetMciDeviceId(begun, alias, result);
+                    });
+}
 
 WNDPROC SetWindowProc(HWND window, WNDPROC procedure) {
-  return reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+  const auto set = [=] {
+    return reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+  };
+  if (!On()) return set();
+  return TracedCall(set, [=](Moment begun, WNDPROC result) {
+    trace::SetWindowProc(begun, window, procedure, result);
+  });
 }
 
 LRESULT CallWindowProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
                             LPARAM lParam) {
-  return CallWindowProcA(procedure, window, message, wParam, lParam);
+  if (!On()) return CallWindowProcA(procedure, window, message, wParam, lParam);
+  return TracedCall([=] { return CallWindowProcA(procedure, window, message, wParam, lParam); },
+                    [=](Moment begun, LRESULT result) {
+                      trace::CallWindowProcedure(begun, procedure, window, message, wParam,
+                                                 lParam, result);
+                    });
 }
 
 LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
+  if (!On()) return DefWindowProcA(window, message, wParam, lParam);
+  return TracedCall([=] { return DefWindowProcA(window, message, wParam, lParam); },
+                    [=](Moment begun, LRESULT result) {
+                      trace::DefaultWindowProc(begun, window, message, wParam, lParam, result);
+                    });
 }
 
-HDC BeginWindowPaint(HWND window, PAINTSTRUCT* paint) { return BeginPaint(window, paint); }
+HDC BeginWindowPaint(HWND window, PAINTSTRUCT* paint) {
+  if (!On()) return BeginPaint(window, paint);
+  return TracedCall([=] { return BeginPaint(window, paint); },
+                    [=](Moment begun, HDC result) {
+                      trace::BeginWindowPaint(begun, window, result);
+                    });
+}
 
-BOOL EndWindowPaint(HWND window, const PAINTSTRUCT* paint) { return EndPaint(window, paint); }
+BOOL EndWindowPaint(HWND window, const PAINTSTRUCT* paint) {
+  if (!On()) return EndPaint(window, paint);
+  return TracedCall([=] { return EndPaint(window, paint); },
+                    [=](Moment begun, BOOL result) {
+                      trace::EndWindowPaint(begun, window, result);
+                    });
+}
 
-BOOL ReadClientRect(HWND window, RECT* rect) { return GetClientRect(window, rect); }
+BOOL ReadClientRect(HWND window, RECT* rect) {
+  if (!On()) return GetClientRect(window, rect);
+  return TracedCall([=] { return GetClientRect(window, rect); },
+                    [=](Moment begun, BOOL result) {
+                      trace::ReadClientRect(begun, window, rect, result);
+                    });
+}
 
 WNDPROC WindowProcOf(HWND window) {
-  return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
+  const auto get = [=] {
+    return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
+  };
+  if (!On()) return get();
+  return TracedCall(get, [=](Moment begun, WNDPROC result) {
+    trace::WindowProcOf(begun, window, result);
+  });
 }
 
-DWORD WindowThread(HWND window) { return GetWindowThreadProcessId(window, nullptr); }
+DWORD WindowThread(HWND window) {
+  if (!On()) return GetWindowThreadProcessId(window, nullptr);
+  return TracedCall([=] { return GetWindowThreadProcessId(window, nullptr); },
+                    [=](Moment begun, DWORD result) {
+                      trace::WindowThread(begun, window, result);
+                    });
+}
 
-DWORD CurrentThread() { return GetCurrentThreadId(); }
+DWORD CurrentThread() {
+  if (!On()) return GetCurrentThreadId();
+  return TracedCall([] { return GetCurrentThreadId(); },
+                    [](Moment begun, DWORD result) { trace::CurrentThread(begun, result); });
+}
 
 }  // namespace platform

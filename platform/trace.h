@@ -1,0 +1,127 @@
+// The trace: an opt-in record, one line each, of every request, every call
+// the module makes through the seam and every message the window procedure
+// acts on, for seeing what the module does on a PC in the field.
+//
+// The environment variable QVPLAYER_TRACE names the file the lines go to,
+// or is "debug" for the debugger's output; it is read once, when the first
+// request comes in. Off, a call through the seam costs one test of a flag
+// more, and nothing is written.
+//
+// The lines are made here, alike for both bindings: each seam call of a
+// binding hands its arguments and result to its namesake below (through
+// TracedCall), and the entries write the lines of requests and messages. Each
+// binding supplies the sink: the setting, the file or the debugger, a clock
+// and MCI's error texts, none of it a call of the seam.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "platform.h"
+
+namespace platform::trace {
+
+// Whether the setting has been read and whether lines are written.
+enum class Mode : std::uint8_t { kUnread, kOff, kOn };
+extern Mode mode;
+inline bool On() { return mode == Mode::kOn; }
+inline bool Off() { return mode == Mode::kOff; }
+
+// Reads the setting and opens what it names, the first time only; a file
+// that cannot be opened leaves the trace off. The first request's moment
+// is the trace's time 0.
+void Start();
+// As in a new process: the setting unread, the trace off (the simulation's Reset).
+void Restart();
+
+// The binding's clock, in microseconds.
+using Moment = std::uint64_t;
+Moment Now();
+
+// Whether a request or a message the window procedure acts on is under
+// way. Calls are written only then: the messages the procedure merely
+// passes on (the mouse's, say) would fill the file with their calls.
+bool Inside();
+
+// A seam call with the trace on: `call` does its work, then `line` writes
+// its line from the moment the call began and its result. A binding makes
+// the call itself when On() is false, so that with the trace off the call
+// costs that one test of a flag; this is kept out of line.
+template <typename Call, typename Line>
+[[gnu::noinline, gnu::cold]] auto TracedCall(Call&& call, Line&& line) -> decltype(call()) {
+  if (!Inside()) return call();
+  const Moment begun = Now();
+  if constexpr (std::is_void_v<decltype(call())>) {
+    call();
+    line(begun);
+  } else {
+    const auto result = call();
+    line(begun, result);
+    return result;
+  }
+}
+
+
+// A request: a line as it enters (the block as the host gave it, its window
+// argument when there is one, the window the request is served for) and
+// one as it ends; the lines between are written one level deeper. A null
+// block is written as such.
+Moment RequestBegins(const std::uint8_t* block, const std::uint8_t* windowArgument, HWND window);
+void RequestEnds(Moment begun, const std::uint8_t* block);
+
+// A message the window procedure acts on, likewise; `did` says what it did.
+Moment MessageBegins(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+void MessageEnds(Moment begun, UINT message, const char* did, LRESULT result);
+
+// The lines of the seam's calls, one each, written when the call returns.
+void SendMciCommand(Moment begun, MCIDEVICEID device, UINT command, DWORD_PTR flags,
+                    const void* parms, MCIERROR result);
+void SendMciString(Moment begun, const char* command, const char* returnText, UINT returnSize,
+                   HWND callback, MCIERROR result);
+void GetMciErrorText(Moment begun, MCIERROR error, const char* text, UINT size, BOOL result);
+void GetMciDeviceId(Moment begun, const char* alias, MCIDEVICEID result);
+void SetWindowProc(Moment begun, HWND window, WNDPROC procedure, WNDPROC result);
+void CallWindowProcedure(Moment begun, WNDPROC procedure, HWND window, UINT message,
+                         WPARAM wParam, LPARAM lParam, LRESULT result);
+void DefaultWindowProc(Moment begun, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                       LRESULT result);
+void BeginWindowPaint(Moment begun, HWND window, HDC result);
+void EndWindowPaint(Moment begun, HWND window, BOOL result);
+void ReadClientRect(Moment begun, HWND window, const RECT* rect, BOOL result);
+void WindowProcOf(Moment begun, HWND window, WNDPROC result);
+void WindowThread(Moment begun, HWND window, DWORD result);
+void CurrentThread(Moment begun, DWORD result);
+void KeepModuleLoaded(Moment begun, bool result);
+void ConsoleLine(Moment begun, const char* text);
+void UppercaseInPlace(Moment begun, std::uint32_t length, std::uint32_t result);
+void QueryOperatingSystem(Moment begun, const std::uint8_t* info, std::uint32_t result);
+void FindModule(Moment begun, const char* name, std::uint32_t length, HostModule result);
+void CallModule(Moment begun, HostModule module, std::uint32_t result);
+void ExportAddress(Moment begun, const char* name, std::uint32_t length, EntryAddress result);
+// Written before the process ends, when the trace is on.
+void FatalError(std::uint32_t number, const char* location);
+
+// What each binding supplies. None of it goes through the seam, so none of
+// it shows among the module's calls.
+namespace sink {
+
+// QVPLAYER_TRACE into `value` with its NUL; its length, 0 when it is not
+// set or does not fit.
+std::size_t ReadSetting(char* value, std::size_t size);
+// Opens the file for appending, readable by others while it is open.
+// False: it cannot be opened, and the trace stays off.
+bool Open(const char* name);
+void UseDebugger();
+// Writes the line and a line end, all at once; the buffer has room for
+// kLineEndRoom bytes after `length`.
+constexpr std::size_t kLineEndRoom = 3;
+void Write(char* line, std::size_t length);
+// The clock, in microseconds.
+Moment Microseconds();
+// MCI's own text for `error`, NUL-terminated; false when MCI has none.
+bool MciErrorText(MCIERROR error, char* text, UINT size);
+
+}  // namespace sink
+
+}  // namespace platform::trace
