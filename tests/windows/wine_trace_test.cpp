@@ -244,12 +244,20 @@ TEST(TraceOfTheDemo, HasARequestLineForEachRequestOfTheTranscript) {
   const std::vector<Seen> transcript = TranscriptRequests(run.out);
   const std::vector<Seen> traced = TraceRequests(written);
   ASSERT_EQ(transcript.size(), 17u) << run.out;
-  ASSERT_EQ(traced.size(), transcript.size()) << written;
-  for (std::size_t i = 0; i < transcript.size(); ++i) {
-    EXPECT_EQ(traced[i].code, transcript[i].code) << "request " << i;
-    EXPECT_EQ(traced[i].status, transcript[i].status) << "request " << i << " " << traced[i].code;
-    EXPECT_EQ(traced[i].text, transcript[i].text) << "request " << i << " " << traced[i].code;
+  // After each "MCI " qvhost asks "MCIE" itself, to mark a command MCI
+  // refused: the module sees that request too, and the trace shows it.
+  std::size_t t = 0;
+  for (std::size_t i = 0; i < transcript.size(); ++i, ++t) {
+    ASSERT_LT(t, traced.size()) << "request " << i << " is not in the trace:\n" << written;
+    EXPECT_EQ(traced[t].code, transcript[i].code) << "request " << i;
+    EXPECT_EQ(traced[t].status, transcript[i].status) << "request " << i << " " << traced[t].code;
+    EXPECT_EQ(traced[t].text, transcript[i].text) << "request " << i << " " << traced[t].code;
+    if (transcript[i].code != "MCI ") continue;
+    ASSERT_LT(++t, traced.size()) << written;
+    EXPECT_EQ(traced[t].code, "MCIE") << "qvhost's own question after request " << i;
+    EXPECT_EQ(traced[t].status, 0u);
   }
+  EXPECT_EQ(t, traced.size()) << "requests in the trace that qvhost did not make:\n" << written;
 
   // What a screen programmer looks for: the open and where the video went,
   // the failed open with MCI's reason, the refit, and the close with the
