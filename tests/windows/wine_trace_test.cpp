@@ -282,6 +282,25 @@ TEST(TraceOfTheDemo, HasARequestLineForEachRequestOfTheTranscript) {
   }
 }
 
+// qvhost /trace FILE sets QVPLAYER_TRACE for its own process, FILE taken
+// from the folder qvhost starts in, before the script's folder becomes the
+// current one.
+TEST(TraceOfTheDemo, QvhostTraceWritesTheFileNamedWhereItStarts) {
+  const std::string started = FreshFolder("qvhost-trace");
+  const Outcome run = RunWith("", "",
+                              "\"" + ProgramFolder() + "qvhost.exe\" /trace trace.txt \"" +
+                                  DemoFolder() + "demo.qvs\"",
+                              started);
+  ASSERT_EQ(run.exitCode, 0u) << run.out;
+  const std::string written = Contents(started + "trace.txt");
+  EXPECT_EQ(TraceRequests(written).size(), 23u) << "17 requests, 6 MCIE of qvhost's own:\n"
+                                                  << written;
+  EXPECT_FALSE(Exists(DemoFolder() + "trace.txt")) << "written beside the script instead";
+
+  const Outcome bare = RunWith("", "", "\"" + ProgramFolder() + "qvhost.exe\" /trace", started);
+  EXPECT_EQ(bare.exitCode, 2u) << "a usage error";
+}
+
 TEST(TraceThatCannotBeMade, LeavesEveryStatusAsWithoutIt) {
   const std::string missing = FreshFolder("missing") + "no such folder\\";
   const Outcome without = RunDemo("");

@@ -25,11 +25,11 @@ constexpr char kUsage[] =
     "qvhost " QVP_VERSION
     ": tries qvplayer.dll as a Quorvane screen would.\n"
     "\n"
-    "usage: qvhost [-t] SCRIPT.qvs\n"
-    "       qvhost [-t] LINE...\n"
-    "       qvhost [-t] -\n"
-    "       qvhost [-t] [/play] CLIP.avi | CLIP.wav\n"
-    "       qvhost /check [/s] [/csv] [/quick] [/limit S] PATH...\n"
+    "usage: qvhost [/trace FILE] [-t] SCRIPT.qvs\n"
+    "       qvhost [/trace FILE] [-t] LINE...\n"
+    "       qvhost [/trace FILE] [-t] -\n"
+    "       qvhost [/trace FILE] [-t] [/play] CLIP.avi | CLIP.wav\n"
+    "       qvhost [/trace FILE] /check [/s] [/csv] [/quick] [/limit S] PATH...\n"
     "\n"
     "Runs the lines of SCRIPT, each LINE of the command line (quote each one),\n"
     "or with - the lines of standard input, each as soon as it comes, with a\n"
@@ -39,6 +39,9 @@ constexpr char kUsage[] =
     "expected), value, the text, and what a status other than 0 means. After\n"
     "each \"MCI \" request qvhost asks \"MCIE\" too, to mark a failure on its line.\n"
     "  -t   also print how long each request took\n"
+    "  /trace FILE  the module writes its trace of the run to FILE (appended;\n"
+    "       \"debug\" for the debugger's output), as QVPLAYER_TRACE makes it do\n"
+    "       in a screen's process\n"
     "\n"
     "Lines:\n"
     "  AAVI intro.avi          a request: the code, one space, then its text\n"
@@ -138,12 +141,12 @@ bool ParseSeconds(const std::string& text, double* seconds) {
 }
 
 // qvhost /check [/s] [/csv] [/quick] [/limit S] PATH...: the options may
-// stand anywhere.
-int Check() {
+// stand anywhere after /check, the `first` argument.
+int Check(std::size_t first) {
   const std::vector<std::wstring> arguments = WideArguments();
   CheckOptions options;
   std::string title = "/check";
-  for (std::size_t i = 1; i < arguments.size(); ++i) {
+  for (std::size_t i = first + 1; i < arguments.size(); ++i) {
     const std::string argument = Utf8Of(arguments[i]);
     title += " " + argument;
     if (Is(argument, "/s")) {
@@ -213,7 +216,24 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!arguments.empty() && Is(arguments[0], "/check-clip")) return CheckClipInChild(argc, argv);
-  if (!arguments.empty() && Is(arguments[0], "/check")) return Check();
+  // The module reads QVPLAYER_TRACE at its first request, and the clips a
+  // check plays in processes of their own inherit it. A full path, since a
+  // script's folder becomes the current folder.
+  std::size_t traceArguments = 0;
+  if (!arguments.empty() && Is(arguments[0], "/trace")) {
+    if (arguments.size() < 2) return Usage("/trace needs the file the module writes its trace to");
+    std::string target = arguments[1];
+    if (!Is(target, "debug")) {
+      char full[MAX_PATH];
+      const DWORD length = GetFullPathNameA(target.c_str(), MAX_PATH, full, nullptr);
+      if (length == 0 || length >= MAX_PATH) return Usage("the trace file's name is too long");
+      target.assign(full, length);
+    }
+    SetEnvironmentVariableA("QVPLAYER_TRACE", target.c_str());
+    arguments.erase(arguments.begin(), arguments.begin() + 2);
+    traceArguments = 2;
+  }
+  if (!arguments.empty() && Is(arguments[0], "/check")) return Check(traceArguments);
   bool showTimes = false;
   if (!arguments.empty() && arguments[0] == "-t") {
     showTimes = true;
