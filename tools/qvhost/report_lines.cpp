@@ -296,7 +296,7 @@ std::string TextLine(const Line& line, std::size_t nameWidth) {
   const std::optional<Verdict> verdict = VerdictOf(line);
   const std::string status =
       line.checked && line.facts.asked ? std::to_string(line.facts.status) : "-";
-  char head[16];
+  char head[32];
   std::snprintf(head, sizeof head, "  %-5s %c%2s  ", KindName(line.entry.kind),
                 verdict && *verdict != Verdict::kPlays ? '!' : ' ', status.c_str());
   std::string text = line.entry.name;
