@@ -78,6 +78,10 @@ void PlayPauseReplayClose(const std::string& code, HWND window, int round) {
   const Block first = Request("AAVI", clip, window);
   Expect(first.status() == 0, name + "AAVI status " + std::to_string(first.status()) + ", MCIE: " +
                                   Request("MCIE").trimmedText());
+  // The last round left the window red: the play has begun once it is blue,
+  // and a pause sent before that (on a loaded machine, before the player has
+  // started) finds the clip stopped, not playing.
+  Expect(ShowsBlue(window, 20000), name + "the blue part never showed");
   Expect(ShowsRed(window, 20000), name + "the red part never showed");
   Request("MCI ", "pause QVanimation");
   Expect(Request("MCIE").trimmedText().empty(), name + "the pause was refused: " + Request("MCIE").trimmedText());
