@@ -7,17 +7,20 @@
 #include <cstdint>
 #include <cstring>
 
+#include "bindings/sim/sim.h"
 #include "callout/entry.h"
-#include "state/player_state.h"
-#include "state/window_number.h"
 #include "host/str_mgr.h"
 #include "host/string_request.h"
-#include "platform/sim/sim.h"
+#include "platform/window_messages.h"
+#include "platform/window_number.h"
 #include "qvplayer.h"
+#include "state/player_state.h"
 
 namespace {
 
-constexpr UINT kWmSize = 0x0005, kWmPaint = 0x000F, kWmUser = 0x0400;
+using wm::kPaint;
+using wm::kSize;
+using wm::kUser;
 
 struct Block {
   unsigned char bytes[QVP_BLOCK_SIZE];
@@ -218,9 +221,9 @@ void WindowMessage(benchmark::State& state, UINT message) {
   state.counters["calls"] = static_cast<double>(sim::CallCount());
   for (auto _ : state) benchmark::DoNotOptimize(QVP_wndProc(window, message, 0, size));
 }
-BENCHMARK_CAPTURE(WindowMessage, pass_on, kWmUser + 1)->Name("QVP_wndProc other message");
-BENCHMARK_CAPTURE(WindowMessage, paint, kWmPaint)->Name("QVP_wndProc WM_PAINT");
-BENCHMARK_CAPTURE(WindowMessage, size, kWmSize)->Name("QVP_wndProc WM_SIZE");
+BENCHMARK_CAPTURE(WindowMessage, pass_on, kUser + 1)->Name("QVP_wndProc other message");
+BENCHMARK_CAPTURE(WindowMessage, paint, kPaint)->Name("QVP_wndProc WM_PAINT");
+BENCHMARK_CAPTURE(WindowMessage, size, kSize)->Name("QVP_wndProc WM_SIZE");
 
 }  // namespace
 

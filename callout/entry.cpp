@@ -5,17 +5,15 @@
 #include "media/video.h"
 #include "media/wave.h"
 #include "platform/trace.h"
-#include "state/callout_block.h"
+#include "platform/window_number.h"
+#include "request/callout_block.h"
 #include "state/player_state.h"
-#include "state/window_number.h"
 
 namespace qvp {
 namespace {
 
 constexpr char kNotCalledViaCallout[] =
     "This module is designed to be called via the Quorvane CALLOUT mechanism.";
-constexpr char kStringServiceName[] = "str-mgr";
-constexpr char kWindowProcName[] = "QVP_wndProc";
 
 // The first-call set-up. Returns false when it ends the call: a status 4, or
 // "CENV", which checks the environment and leaves the set-up to be repeated.
@@ -28,7 +26,7 @@ bool SetUp(CalloutBlock block) {
   }
 
   const platform::HostModule stringService =
-      platform::FindModule(kStringServiceName, sizeof kStringServiceName - 1);
+      platform::FindModule(platform::kStringServiceName, sizeof platform::kStringServiceName - 1);
   if (stringService == nullptr) {
     SetReturnCode(0);
     block.setStatus(kStatusSetUpFailed);
@@ -39,7 +37,7 @@ bool SetUp(CalloutBlock block) {
   if (block.hasCode(QVP_CHECK_ENVIRONMENT)) return false;
 
   player.ownWndProc = reinterpret_cast<WNDPROC>(
-      platform::ExportAddress(kWindowProcName, sizeof kWindowProcName - 1));
+      platform::ExportAddress(platform::kWindowProcName, sizeof platform::kWindowProcName - 1));
   player.setUpFlag = '1';
   return true;
 }

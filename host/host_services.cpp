@@ -15,7 +15,7 @@ struct BuiltinModule {
 };
 
 constexpr BuiltinModule kModules[] = {
-    {"str-mgr", strmgr::Bind},
+    {platform::kStringServiceName, strmgr::Bind},
 };
 
 }  // namespace
@@ -41,8 +41,8 @@ std::uint8_t OsTypeOfPlatform(std::uint32_t platformId) {
 
 void FillOsInfo(std::uint8_t* info, std::uint8_t type, std::uint32_t major, std::uint32_t minor,
                 std::uint32_t build) {
-  std::memset(info, 0, kOsInfoSize);
-  qvp_put_be16(info, kOsInfoSize);
+  std::memset(info, 0, platform::kOsInfoSize);
+  qvp_put_be16(info, platform::kOsInfoSize);
   info[2] = type;
   info[3] = static_cast<std::uint8_t>(major);
   info[4] = static_cast<std::uint8_t>(minor);

@@ -12,7 +12,6 @@ namespace qvp::host {
 // Operating-system types of the information block.
 constexpr std::uint8_t kOsWindows95Family = 5;
 constexpr std::uint8_t kOsWindowsNtFamily = 131;
-constexpr std::size_t kOsInfoSize = 14;
 
 // ASCII a to z become A to Z; returns the number of letters changed.
 std::uint32_t AsciiUppercase(char* bytes, std::uint32_t length);
@@ -20,13 +19,13 @@ std::uint32_t AsciiUppercase(char* bytes, std::uint32_t length);
 // The type byte for a Windows platform id (VER_PLATFORM_WIN32_*).
 std::uint8_t OsTypeOfPlatform(std::uint32_t platformId);
 
-// Fills the information block: bytes 0-1 the size (14, big-endian), byte 2 the
+// Fills the information block: bytes 0-1 the size (kOsInfoSize, big-endian), byte 2 the
 // type, 3 and 4 the major and minor version, 5-6 the build (big-endian), the
 // rest 0.
 void FillOsInfo(std::uint8_t* info, std::uint8_t type, std::uint32_t major, std::uint32_t minor,
                 std::uint32_t build);
 
-// The modules this host knows by name: "str-mgr" only.
+// The modules this host knows by name: the string service only.
 platform::HostModule FindBuiltinModule(const char* name, std::uint32_t length);
 
 // The line of a fatal run-time error, NUL-terminated, cut to fit `size`.

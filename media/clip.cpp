@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "kept_texts.h"
-#include "mci_codes.h"
+#include "mci_flags.h"
 
 namespace qvp {
 namespace {
@@ -22,17 +22,17 @@ struct ShortField {
 
 MCIERROR SendToDevice(MCIDEVICEID device, const char* alias, UINT command, DWORD_PTR flags,
                       void* parms) {
-  if (device == 0 || platform::GetMciDeviceId(alias) != device) return kMciErrInvalidDeviceId;
+  if (device == 0 || platform::GetMciDeviceId(alias) != device) return mci::kErrInvalidDeviceId;
   return platform::SendMciCommand(device, command, flags, parms);
 }
 
 // The clip's mode, 0 when MCI does not answer it.
-DWORD ClipMode(const Clip& clip) { return static_cast<DWORD>(AskClipStatus(clip, kMciStatusMode)); }
+DWORD ClipMode(const Clip& clip) { return static_cast<DWORD>(AskClipStatus(clip, mci::kStatusMode)); }
 
 // A step before a replay: its result is kept nowhere, as nothing reports it.
 void SendStep(const Clip& clip, UINT command) {
   MCI_GENERIC_PARMS parms{};
-  SendToClip(clip, command, kMciWait, &parms);
+  SendToClip(clip, command, mci::kWait, &parms);
 }
 
 constexpr char kOpenOnAnotherThread[] =
@@ -68,7 +68,7 @@ MCIERROR OpenClip(Clip& clip, DWORD flags, DWORD style) {
   open.lpstrElementName = clip.name;
   open.lpstrAlias = alias.text;
   open.dwStyle = style;
-  const MCIERROR result = platform::SendMciCommand(0, kMciOpen, flags, &open);
+  const MCIERROR result = platform::SendMciCommand(0, mci::kOpen, flags, &open);
   // The id by the alias: a request made from a window procedure while MCI
   // opens may have opened and closed devices of its own meanwhile.
   if (result == 0) {
@@ -96,7 +96,7 @@ MCIERROR CloseClip(Clip& clip) {
   const MCIDEVICEID closing = clip.deviceId;
   clip.deviceId = 0;
   MCI_GENERIC_PARMS parms{};
-  const MCIERROR result = SendToDevice(closing, clip.alias, kMciClose, kMciWait, &parms);
+  const MCIERROR result = SendToDevice(closing, clip.alias, mci::kClose, mci::kWait, &parms);
   // A device MCI would not close keeps the alias: forgotten, it would make
   // every later open under the alias fail for the rest of the process.
   if (result != 0 && closing != 0 && clip.deviceId == 0 &&
@@ -118,24 +118,24 @@ void CloseClipAfterFailure(Clip& clip) { SetReturnCode(CloseClip(clip)); }
 DWORD_PTR AskClipStatus(const Clip& clip, DWORD item) {
   MCI_DGV_STATUS_PARMS status{};
   status.dwItem = item;
-  return SendToClip(clip, kMciStatus, kStatusFlags, &status) == 0 ? status.dwReturn : 0;
+  return SendToClip(clip, mci::kStatus, kStatusFlags, &status) == 0 ? status.dwReturn : 0;
 }
 
 void StopIfPaused(const Clip& clip) {
-  if (ClipMode(clip) == kMciModePause) SendStep(clip, kMciStop);
+  if (ClipMode(clip) == mci::kModePause) SendStep(clip, mci::kStop);
 }
 
 void SilenceWave(const Clip& clip) {
   const DWORD mode = ClipMode(clip);
-  if (mode == kMciModePlay) SendStep(clip, kMciPause);
-  if (mode == kMciModePlay || mode == kMciModePause) SendStep(clip, kMciStop);
+  if (mode == mci::kModePlay) SendStep(clip, mci::kPause);
+  if (mode == mci::kModePlay || mode == mci::kModePause) SendStep(clip, mci::kStop);
 }
 
 bool PlayFromStart(const Request& request, Clip& clip, Status failure) {
   MCI_PLAY_PARMS play{};
-  const DWORD flags = request.wait ? kMciFrom | kMciWait : kMciFrom;
+  const DWORD flags = request.wait ? mci::kFrom | mci::kWait : mci::kFrom;
   clip.waitingPlay = request.wait;
-  const bool played = SendOrEndRequest(request, clip, kMciPlay, flags, &play, failure);
+  const bool played = SendOrEndRequest(request, clip, mci::kPlay, flags, &play, failure);
   clip.waitingPlay = false;
   return played;
 }

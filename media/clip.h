@@ -8,7 +8,7 @@
 #include "clip_name.h"
 #include "platform/platform.h"
 #include "state/player_state.h"
-#include "state/request.h"
+#include "request/request.h"
 
 namespace qvp {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/string_binding.h"
+#include "host/string_service.h"
 #include "qvplayer.h"
 
 namespace qvp {

@@ -1,7 +1,7 @@
 // "MCI ", "MCIR" and "MCIE": MCI command strings and the texts kept from them.
 #pragma once
 
-#include "state/request.h"
+#include "request/request.h"
 
 namespace qvp {
 

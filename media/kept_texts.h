@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "state/callout_block.h"
+#include "request/callout_block.h"
 
 namespace qvp {
 

@@ -4,8 +4,8 @@
 
 #include "clip.h"
 #include "kept_texts.h"
-#include "mci_codes.h"
-#include "state/window_number.h"
+#include "mci_flags.h"
+#include "platform/window_number.h"
 #include "video_window.h"
 
 namespace qvp {
@@ -28,7 +28,7 @@ bool PutVideoInWindow(const Request& request, VideoClip& video, HWND window) {
   video.displayWindow = sixteenBits;
   MCI_DGV_WINDOW_PARMS parms{};
   parms.hWnd = sixteenBits;
-  if (!SendOrEndRequest(request, video.clip, kMciWindow, kWindowFlags, &parms, kStatusRejected)) {
+  if (!SendOrEndRequest(request, video.clip, mci::kWindow, kWindowFlags, &parms, kStatusRejected)) {
     return false;
   }
 
@@ -55,7 +55,7 @@ bool PutVideoInWindow(const Request& request, VideoClip& video, HWND window) {
 // The window the open clip shows in, as MCI answers it; null when MCI does
 // not answer. A lookup, like the alias's.
 HWND AskDisplayWindow(const Clip& clip) {
-  return reinterpret_cast<HWND>(AskClipStatus(clip, kMciDgvStatusHwnd));
+  return reinterpret_cast<HWND>(AskClipStatus(clip, mci::kDgvStatusHwnd));
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ void PlayVideo(const Request& request) {
   std::memcpy(video.clip.name, name, kNameSize);
   if (video.clip.deviceId == 0) {
     const MCIERROR error = window == nullptr
-                               ? OpenClip(video.clip, kVideoOpenFlags | kMciDgvOpenWs, kPopUpStyle)
+                               ? OpenClip(video.clip, kVideoOpenFlags | mci::kDgvOpenWs, kPopUpStyle)
                                : OpenClip(video.clip, kVideoOpenFlags, 0);
     if (error != 0) return FailRequest(request.block, kStatusVideoFailed, error);
     // The window the open made, asked before the video goes anywhere else

@@ -1,7 +1,7 @@
 // "SAVI" and "AAVI": a video clip in the caller's window or in a pop-up.
 #pragma once
 
-#include "state/request.h"
+#include "request/request.h"
 
 namespace qvp {
 

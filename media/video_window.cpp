@@ -1,8 +1,8 @@
 #include "video_window.h"
 
 #include "clip.h"
-#include "mci_codes.h"
-#include "state/window_number.h"
+#include "mci_flags.h"
+#include "platform/window_number.h"
 
 namespace qvp {
 namespace {
@@ -74,7 +74,7 @@ Fit FitVideoToWindow(const Clip& clip, HWND window, MCIERROR* error) {
   const BOOL measured = platform::ReadClientRect(window, &put.rc);
   SetReturnCode(static_cast<std::uint32_t>(measured));
   if (measured == 0) return Fit::kNoClientArea;
-  *error = SendToClip(clip, kMciPut, kPutFlags, &put);
+  *error = SendToClip(clip, mci::kPut, kPutFlags, &put);
   return *error == 0 ? Fit::kDone : Fit::kRefused;
 }
 

@@ -4,7 +4,7 @@
 
 #include "clip.h"
 #include "kept_texts.h"
-#include "mci_codes.h"
+#include "mci_flags.h"
 
 namespace qvp {
 namespace {

@@ -1,7 +1,7 @@
 // "SWAV" and "AWAV": a wave-audio clip.
 #pragma once
 
-#include "state/request.h"
+#include "request/request.h"
 
 namespace qvp {
 

@@ -1,8 +1,9 @@
 // The seam between the module and everything outside it: winmm, user32 and
-// the services a callout host supplies. win32/ binds these to the real
-// system, sim/ to the in-process simulation of the native tests.
+// the services a callout host supplies. bindings/win32 binds these to the
+// real system, bindings/sim to the in-process simulation of the native tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform_types.h"
@@ -10,6 +11,8 @@
 namespace platform {
 
 // winmm
+// A file name field as the module hands it to MCI_OPEN: MAX_PATH bytes.
+constexpr std::size_t kPathSize = 260;
 MCIERROR SendMciCommand(MCIDEVICEID device, UINT command, DWORD_PTR flags, void* parms);
 MCIERROR SendMciString(const char* command, char* returnText, UINT returnSize, HWND callback);
 BOOL GetMciErrorText(MCIERROR error, char* text, UINT size);
@@ -36,9 +39,20 @@ bool KeepModuleLoaded();
 using HostModule = std::uint32_t (*)(void* argument);
 using EntryAddress = void (*)(void);
 
+// The string service the set-up finds by name, and the export it asks for
+// its own window procedure.
+constexpr char kStringServiceName[] = "str-mgr";
+constexpr char kWindowProcName[] = "QVP_wndProc";
+// The size of the operating-system information block.
+constexpr std::size_t kOsInfoSize = 14;
+// A line the module writes, its line end included: a console line, cut to
+// fit, and each of the trace's.
+constexpr std::size_t kLineSize = 512;
+
 void ConsoleLine(const char* text);
 std::uint32_t UppercaseInPlace(char* bytes, std::uint32_t length);
-// Fills the 14-byte information block; the low byte of the result is 0 on success.
+// Fills the kOsInfoSize-byte information block; the low byte of the result
+// is 0 on success.
 std::uint32_t QueryOperatingSystem(std::uint8_t* info);
 HostModule FindModule(const char* name, std::uint32_t length);  // null: not found
 std::uint32_t CallModule(HostModule module, void* argument);

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "mci_codes.h"
 #include "qvplayer.h"
+#include "window_messages.h"
 
 namespace platform::trace {
 
@@ -10,29 +12,22 @@ Mode mode;  // zero, kUnread, from load: the DLL runs no constructors
 
 namespace {
 
-constexpr std::size_t kLineSize = 512;
 constexpr std::size_t kLineLimit = kLineSize - sink::kLineEndRoom;
 constexpr std::size_t kTextShown = 96;  // of a text: the characters shown, escapes counted
 constexpr int kMaxIndent = 16;
-constexpr std::size_t kSettingSize = 264;  // MAX_PATH and a little
+constexpr std::size_t kSettingSize = kPathSize + 4;  // a path and a little
 constexpr char kDebugger[] = "debug";
 
 Moment origin;  // the first request's moment
 int depth;      // requests and messages under way
-// The module's own window procedure, as the set-up looked its export up:
-// written by its name wherever a procedure is.
-constexpr char kOwnProcedure[] = "QVP_wndProc";
+// The module's own window procedure, as the set-up looked its export up
+// (kWindowProcName): written by its name wherever a procedure is.
 std::uint64_t ownProcedure;
 
-// MCI's numbers, as its commands, flags and answers are named in a line.
-constexpr UINT kMciOpen = 0x0803, kMciClose = 0x0804, kMciPlay = 0x0806, kMciSeek = 0x0807,
-               kMciStop = 0x0808, kMciPause = 0x0809, kMciStatus = 0x0814, kMciWindow = 0x0841,
-               kMciPut = 0x0842, kMciUpdate = 0x0854;
-constexpr DWORD_PTR kMciFrom = 0x00000004, kMciTo = 0x00000008, kMciStatusItem = 0x00000100;
-constexpr DWORD kStatusLength = 1, kStatusPosition = 2, kStatusMode = 4, kStatusWindow = 0x4001;
-constexpr DWORD kFirstMode = 524;
+// MCI's modes as a line names them, from mci::kModeNotReady on.
 constexpr const char* kModes[] = {"not ready", "stopped", "playing", "recording",
                                   "seeking",   "paused",  "open"};
+static_assert(sizeof kModes / sizeof *kModes == mci::kModeOpen - mci::kModeNotReady + 1);
 
 struct Name {
   UINT number;
@@ -40,19 +35,27 @@ struct Name {
 };
 
 constexpr Name kCommands[] = {
-    {kMciOpen, "OPEN"},     {kMciClose, "CLOSE"},   {kMciPlay, "PLAY"},
-    {kMciSeek, "SEEK"},     {kMciStop, "STOP"},     {kMciPause, "PAUSE"},
-    {kMciStatus, "STATUS"}, {kMciWindow, "WINDOW"}, {kMciPut, "PUT"},
-    {kMciUpdate, "UPDATE"},
+    {mci::kOpen, "OPEN"},     {mci::kClose, "CLOSE"},   {mci::kPlay, "PLAY"},
+    {mci::kSeek, "SEEK"},     {mci::kStop, "STOP"},     {mci::kPause, "PAUSE"},
+    {mci::kStatus, "STATUS"}, {mci::kWindow, "WINDOW"}, {mci::kPut, "PUT"},
+    {mci::kUpdate, "UPDATE"},
 };
 
-constexpr UINT kWmUser = 0x0400;
 constexpr Name kMessages[] = {
-    {0x0001, "WM_CREATE"},     {0x0002, "WM_DESTROY"},    {0x0003, "WM_MOVE"},
-    {0x0005, "WM_SIZE"},       {0x0006, "WM_ACTIVATE"},   {0x000F, "WM_PAINT"},
-    {0x0010, "WM_CLOSE"},      {0x0014, "WM_ERASEBKGND"}, {0x0018, "WM_SHOWWINDOW"},
-    {0x0046, "WM_WINDOWPOSCHANGING"}, {0x0047, "WM_WINDOWPOSCHANGED"},
-    {0x0082, "WM_NCDESTROY"},  {0x0085, "WM_NCPAINT"},    {0x03B9, "MM_MCINOTIFY"},
+    {wm::kCreate, "WM_CREATE"},
+    {wm::kDestroy, "WM_DESTROY"},
+    {wm::kMove, "WM_MOVE"},
+    {wm::kSize, "WM_SIZE"},
+    {wm::kActivate, "WM_ACTIVATE"},
+    {wm::kPaint, "WM_PAINT"},
+    {wm::kClose, "WM_CLOSE"},
+    {wm::kEraseBackground, "WM_ERASEBKGND"},
+    {wm::kShowWindow, "WM_SHOWWINDOW"},
+    {wm::kWindowPosChanging, "WM_WINDOWPOSCHANGING"},
+    {wm::kWindowPosChanged, "WM_WINDOWPOSCHANGED"},
+    {wm::kNcDestroy, "WM_NCDESTROY"},
+    {wm::kNcPaint, "WM_NCPAINT"},
+    {wm::kMciNotify, "MM_MCINOTIFY"},
 };
 
 const char* NameOf(const Name* names, std::size_t count, UINT number) {
@@ -173,14 +176,14 @@ class Line {
   template <typename Procedure>
   Line& ProcedureName(Procedure procedure) {
     const std::uint64_t address = Address(procedure);
-    return address != 0 && address == ownProcedure ? Add(kOwnProcedure) : Hex(address);
+    return address != 0 && address == ownProcedure ? Add(kWindowProcName) : Hex(address);
   }
 
   Line& Message(UINT message) {
     if (const char* name = NameOf(kMessages, sizeof kMessages / sizeof *kMessages, message)) {
       return Add(name);
     }
-    if (message >= kWmUser && message < 0x8000) return Add("WM_USER+").Hex(message - kWmUser);
+    if (message >= wm::kUser && message < 0x8000) return Add("WM_USER+").Hex(message - wm::kUser);
     return Hex(message);
   }
 
@@ -295,11 +298,11 @@ void MessageEnds(Moment begun, UINT message, const char* did, LRESULT result) {
   line.Hex(static_cast<std::uintptr_t>(result)).WriteTook(begun);
 }
 
-void SendMciCommand(Moment begun, MCIDEVICEID device, UINT command, DWORD_PTR flags,
+void MciCommandLine(Moment begun, MCIDEVICEID device, UINT command, DWORD_PTR flags,
                     const void* parms, MCIERROR result) {
   Line line(Now());
   line.Add("mciSendCommand ");
-  if (command != kMciOpen) line.Decimal(device).Add(' ');
+  if (command != mci::kOpen) line.Decimal(device).Add(' ');
   if (const char* name = NameOf(kCommands, sizeof kCommands / sizeof *kCommands, command)) {
     line.Add(name);
   } else {
@@ -310,55 +313,55 @@ void SendMciCommand(Moment begun, MCIDEVICEID device, UINT command, DWORD_PTR fl
     return;
   }
   switch (command) {
-    case kMciOpen: {
+    case mci::kOpen: {
       const auto* open = static_cast<const MCI_DGV_OPEN_PARMS*>(parms);
       if (open->lpstrDeviceType != nullptr) line.Add(' ').Printable(open->lpstrDeviceType, 16, 16);
-      if (open->lpstrElementName != nullptr) line.Add(' ').Quoted(open->lpstrElementName, 260);
+      if (open->lpstrElementName != nullptr) line.Add(' ').Quoted(open->lpstrElementName, kPathSize);
       if (open->lpstrAlias != nullptr) line.Add(" alias ").Printable(open->lpstrAlias, 16, 16);
       if (open->dwStyle != 0) line.Add(" style ").Hex(open->dwStyle);
       line.Add(" flags ").Hex(flags).MciResult(result);
       if (result == 0) line.Add(", device ").Decimal(open->wDeviceID);
       break;
     }
-    case kMciPlay: {
+    case mci::kPlay: {
       const auto* play = static_cast<const MCI_PLAY_PARMS*>(parms);
-      if ((flags & kMciFrom) != 0) line.Add(" from ").Decimal(play->dwFrom);
-      if ((flags & kMciTo) != 0) line.Add(" to ").Decimal(play->dwTo);
+      if ((flags & mci::kFrom) != 0) line.Add(" from ").Decimal(play->dwFrom);
+      if ((flags & mci::kTo) != 0) line.Add(" to ").Decimal(play->dwTo);
       line.Add(" flags ").Hex(flags).MciResult(result);
       break;
     }
-    case kMciWindow:
+    case mci::kWindow:
       line.Add(" hwnd ").Hex(Address(static_cast<const MCI_DGV_WINDOW_PARMS*>(parms)->hWnd));
       line.Add(" flags ").Hex(flags).MciResult(result);
       break;
-    case kMciPut:
+    case mci::kPut:
       line.Add(" destination ").Rect(static_cast<const MCI_DGV_PUT_PARMS*>(parms)->rc);
       line.Add(" flags ").Hex(flags).MciResult(result);
       break;
-    case kMciUpdate:
+    case mci::kUpdate:
       line.Add(" hdc ").Hex(Address(static_cast<const MCI_DGV_UPDATE_PARMS*>(parms)->hDC));
       line.Add(" flags ").Hex(flags).MciResult(result);
       break;
-    case kMciStatus: {
+    case mci::kStatus: {
       const auto* status = static_cast<const MCI_DGV_STATUS_PARMS*>(parms);
-      const DWORD item = (flags & kMciStatusItem) != 0 ? status->dwItem : 0;
+      const DWORD item = (flags & mci::kStatusItem) != 0 ? status->dwItem : 0;
       switch (item) {
-        case kStatusLength: line.Add(" length"); break;
-        case kStatusPosition: line.Add(" position"); break;
-        case kStatusMode: line.Add(" mode"); break;
-        case kStatusWindow: line.Add(" window"); break;
+        case mci::kStatusLength: line.Add(" length"); break;
+        case mci::kStatusPosition: line.Add(" position"); break;
+        case mci::kStatusMode: line.Add(" mode"); break;
+        case mci::kDgvStatusHwnd: line.Add(" window"); break;
         default: line.Add(" item ").Hex(item); break;
       }
       line.Add(" flags ").Hex(flags).MciResult(result);
       if (result != 0) break;
       line.Add(", ");
-      if (item == kStatusWindow) {
+      if (item == mci::kDgvStatusHwnd) {
         line.Hex(status->dwReturn);
       } else {
         line.Decimal(status->dwReturn);
-        if (item == kStatusMode && status->dwReturn >= kFirstMode &&
-            status->dwReturn < kFirstMode + sizeof kModes / sizeof *kModes) {
-          line.Add(' ').Add(kModes[status->dwReturn - kFirstMode]);
+        if (item == mci::kStatusMode && status->dwReturn >= mci::kModeNotReady &&
+            status->dwReturn < mci::kModeNotReady + sizeof kModes / sizeof *kModes) {
+          line.Add(' ').Add(kModes[status->dwReturn - mci::kModeNotReady]);
         }
       }
       break;
@@ -370,7 +373,7 @@ void SendMciCommand(Moment begun, MCIDEVICEID device, UINT command, DWORD_PTR fl
   line.WriteTook(begun);
 }
 
-void SendMciString(Moment begun, const char* command, const char* returnText, UINT returnSize,
+void MciStringLine(Moment begun, const char* command, const char* returnText, UINT returnSize,
                    HWND callback, MCIERROR result) {
   Line line(Now());
   line.Add("mciSendString ").Quoted(command, QVP_TEXT_SIZE);
@@ -379,26 +382,26 @@ void SendMciString(Moment begun, const char* command, const char* returnText, UI
   line.WriteTook(begun);
 }
 
-void GetMciErrorText(Moment begun, MCIERROR error, const char* text, UINT size, BOOL result) {
+void MciErrorTextLine(Moment begun, MCIERROR error, const char* text, UINT size, BOOL result) {
   Line line(Now());
   line.Add("mciGetErrorString ").Decimal(error).Add(" -> ").Decimal(static_cast<unsigned>(result));
   if (result != 0 && size != 0) line.Add(' ').Quoted(text, size);
   line.WriteTook(begun);
 }
 
-void GetMciDeviceId(Moment begun, const char* alias, MCIDEVICEID result) {
+void MciDeviceIdLine(Moment begun, const char* alias, MCIDEVICEID result) {
   Line line(Now());
   line.Add("mciGetDeviceID ").Printable(alias, 16, 16).Add(" -> ").Decimal(result);
   line.WriteTook(begun);
 }
 
-void SetWindowProc(Moment begun, HWND window, WNDPROC procedure, WNDPROC result) {
+void WindowProcSetLine(Moment begun, HWND window, WNDPROC procedure, WNDPROC result) {
   Line line(Now());
   line.Add("SetWindowLongPtr ").Hex(Address(window)).Add(" GWLP_WNDPROC ");
   line.ProcedureName(procedure).Add(" -> ").ProcedureName(result).WriteTook(begun);
 }
 
-void CallWindowProcedure(Moment begun, WNDPROC procedure, HWND window, UINT message,
+void WindowProcCallLine(Moment begun, WNDPROC procedure, HWND window, UINT message,
                          WPARAM wParam, LPARAM lParam, LRESULT result) {
   Line line(Now());
   line.Add("CallWindowProc ").ProcedureName(procedure).Add(' ').Hex(Address(window)).Add(' ');
@@ -406,7 +409,7 @@ void CallWindowProcedure(Moment begun, WNDPROC procedure, HWND window, UINT mess
   line.Add(" -> ").Hex(static_cast<std::uintptr_t>(result)).WriteTook(begun);
 }
 
-void DefaultWindowProc(Moment begun, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+void DefaultProcLine(Moment begun, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                        LRESULT result) {
   Line line(Now());
   line.Add("DefWindowProc ").Hex(Address(window)).Add(' ').Message(message).Add(' ');
@@ -414,59 +417,59 @@ void DefaultWindowProc(Moment begun, HWND window, UINT message, WPARAM wParam, L
   line.Add(" -> ").Hex(static_cast<std::uintptr_t>(result)).WriteTook(begun);
 }
 
-void BeginWindowPaint(Moment begun, HWND window, HDC result) {
+void PaintBeginLine(Moment begun, HWND window, HDC result) {
   Line line(Now());
   line.Add("BeginPaint ").Hex(Address(window)).Add(" -> hdc ").Hex(Address(result));
   line.WriteTook(begun);
 }
 
-void EndWindowPaint(Moment begun, HWND window, BOOL result) {
+void PaintEndLine(Moment begun, HWND window, BOOL result) {
   Line line(Now());
   line.Add("EndPaint ").Hex(Address(window)).Add(" -> ").Decimal(static_cast<unsigned>(result));
   line.WriteTook(begun);
 }
 
-void ReadClientRect(Moment begun, HWND window, const RECT* rect, BOOL result) {
+void ClientRectLine(Moment begun, HWND window, const RECT* rect, BOOL result) {
   Line line(Now());
   line.Add("GetClientRect ").Hex(Address(window)).Add(" -> ").Decimal(static_cast<unsigned>(result));
   if (result != 0) line.Add(' ').Rect(*rect);
   line.WriteTook(begun);
 }
 
-void WindowProcOf(Moment begun, HWND window, WNDPROC result) {
+void WindowProcReadLine(Moment begun, HWND window, WNDPROC result) {
   Line line(Now());
   line.Add("GetWindowLongPtr ").Hex(Address(window)).Add(" GWLP_WNDPROC -> ");
   line.ProcedureName(result).WriteTook(begun);
 }
 
-void WindowThread(Moment begun, HWND window, DWORD result) {
+void WindowThreadLine(Moment begun, HWND window, DWORD result) {
   Line line(Now());
   line.Add("GetWindowThreadProcessId ").Hex(Address(window)).Add(" -> ").Decimal(result);
   line.WriteTook(begun);
 }
 
-void CurrentThread(Moment begun, DWORD result) {
+void CurrentThreadLine(Moment begun, DWORD result) {
   Line(Now()).Add("GetCurrentThreadId -> ").Decimal(result).WriteTook(begun);
 }
 
-void KeepModuleLoaded(Moment begun, bool result) {
+void ModuleKeptLine(Moment begun, bool result) {
   Line(Now())
       .Add("LoadLibrary of the module's own file -> ")
       .Add(result ? "a reference more" : "failed")
       .WriteTook(begun);
 }
 
-void ConsoleLine(Moment begun, const char* text) {
+void HostConsoleLine(Moment begun, const char* text) {
   Line(Now()).Add("host: console line ").Quoted(text, kLineSize).WriteTook(begun);
 }
 
-void UppercaseInPlace(Moment begun, std::uint32_t length, std::uint32_t result) {
+void HostUppercaseLine(Moment begun, std::uint32_t length, std::uint32_t result) {
   Line line(Now());
   line.Add("host: uppercase ").Decimal(length).Add(" bytes -> ").Decimal(result);
   line.WriteTook(begun);
 }
 
-void QueryOperatingSystem(Moment begun, const std::uint8_t* info, std::uint32_t result) {
+void HostSystemLine(Moment begun, const std::uint8_t* info, std::uint32_t result) {
   Line line(Now());
   line.Add("host: operating system -> ").Decimal(result);
   if ((result & 0xFF) == 0) {
@@ -476,20 +479,20 @@ void QueryOperatingSystem(Moment begun, const std::uint8_t* info, std::uint32_t 
   line.WriteTook(begun);
 }
 
-void FindModule(Moment begun, const char* name, std::uint32_t length, HostModule result) {
+void HostFindModuleLine(Moment begun, const char* name, std::uint32_t length, HostModule result) {
   Line line(Now());
   line.Add("host: find module ").Quoted(name, length).Add(" -> ").Hex(Address(result));
   line.WriteTook(begun);
 }
 
-void CallModule(Moment begun, HostModule module, std::uint32_t result) {
+void HostCallModuleLine(Moment begun, HostModule module, std::uint32_t result) {
   Line line(Now());
   line.Add("host: call module ").Hex(Address(module)).Add(" -> ").Decimal(result);
   line.WriteTook(begun);
 }
 
-void ExportAddress(Moment begun, const char* name, std::uint32_t length, EntryAddress result) {
-  if (length == sizeof kOwnProcedure - 1 && std::memcmp(name, kOwnProcedure, length) == 0) {
+void HostExportLine(Moment begun, const char* name, std::uint32_t length, EntryAddress result) {
+  if (length == sizeof kWindowProcName - 1 && std::memcmp(name, kWindowProcName, length) == 0) {
     ownProcedure = Address(result);
   }
   Line line(Now());
@@ -497,7 +500,7 @@ void ExportAddress(Moment begun, const char* name, std::uint32_t length, EntryAd
   line.WriteTook(begun);
 }
 
-void FatalError(std::uint32_t number, const char* location) {
+void FatalErrorLine(std::uint32_t number, const char* location) {
   Line line(Now());
   line.Add("host: fatal error ").Decimal(number).Add(" at ").Quoted(location, kLineSize);
   line.Add(": the process ends").Write();

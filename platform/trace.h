@@ -8,7 +8,7 @@
 // more, and nothing is written.
 //
 // The lines are made here, alike for both bindings: each seam call of a
-// binding hands its arguments and result to its namesake below (through
+// binding hands its arguments and result to its line's writer below (through
 // TracedCall), and the entries write the lines of requests and messages. Each
 // binding supplies the sink: the setting, the file or the debugger, a clock
 // and MCI's error texts, none of it a call of the seam.
@@ -19,6 +19,7 @@
 #include <type_traits>
 
 #include "platform.h"
+#include "trace_setting.h"
 
 namespace platform::trace {
 
@@ -75,32 +76,32 @@ Moment MessageBegins(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void MessageEnds(Moment begun, UINT message, const char* did, LRESULT result);
 
 // The lines of the seam's calls, one each, written when the call returns.
-void SendMciCommand(Moment begun, MCIDEVICEID device, UINT command, DWORD_PTR flags,
+void MciCommandLine(Moment begun, MCIDEVICEID device, UINT command, DWORD_PTR flags,
                     const void* parms, MCIERROR result);
-void SendMciString(Moment begun, const char* command, const char* returnText, UINT returnSize,
+void MciStringLine(Moment begun, const char* command, const char* returnText, UINT returnSize,
                    HWND callback, MCIERROR result);
-void GetMciErrorText(Moment begun, MCIERROR error, const char* text, UINT size, BOOL result);
-void GetMciDeviceId(Moment begun, const char* alias, MCIDEVICEID result);
-void SetWindowProc(Moment begun, HWND window, WNDPROC procedure, WNDPROC result);
-void CallWindowProcedure(Moment begun, WNDPROC procedure, HWND window, UINT message,
+void MciErrorTextLine(Moment begun, MCIERROR error, const char* text, UINT size, BOOL result);
+void MciDeviceIdLine(Moment begun, const char* alias, MCIDEVICEID result);
+void WindowProcSetLine(Moment begun, HWND window, WNDPROC procedure, WNDPROC result);
+void WindowProcCallLine(Moment begun, WNDPROC procedure, HWND window, UINT message,
                          WPARAM wParam, LPARAM lParam, LRESULT result);
-void DefaultWindowProc(Moment begun, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+void DefaultProcLine(Moment begun, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                        LRESULT result);
-void BeginWindowPaint(Moment begun, HWND window, HDC result);
-void EndWindowPaint(Moment begun, HWND window, BOOL result);
-void ReadClientRect(Moment begun, HWND window, const RECT* rect, BOOL result);
-void WindowProcOf(Moment begun, HWND window, WNDPROC result);
-void WindowThread(Moment begun, HWND window, DWORD result);
-void CurrentThread(Moment begun, DWORD result);
-void KeepModuleLoaded(Moment begun, bool result);
-void ConsoleLine(Moment begun, const char* text);
-void UppercaseInPlace(Moment begun, std::uint32_t length, std::uint32_t result);
-void QueryOperatingSystem(Moment begun, const std::uint8_t* info, std::uint32_t result);
-void FindModule(Moment begun, const char* name, std::uint32_t length, HostModule result);
-void CallModule(Moment begun, HostModule module, std::uint32_t result);
-void ExportAddress(Moment begun, const char* name, std::uint32_t length, EntryAddress result);
+void PaintBeginLine(Moment begun, HWND window, HDC result);
+void PaintEndLine(Moment begun, HWND window, BOOL result);
+void ClientRectLine(Moment begun, HWND window, const RECT* rect, BOOL result);
+void WindowProcReadLine(Moment begun, HWND window, WNDPROC result);
+void WindowThreadLine(Moment begun, HWND window, DWORD result);
+void CurrentThreadLine(Moment begun, DWORD result);
+void ModuleKeptLine(Moment begun, bool result);
+void HostConsoleLine(Moment begun, const char* text);
+void HostUppercaseLine(Moment begun, std::uint32_t length, std::uint32_t result);
+void HostSystemLine(Moment begun, const std::uint8_t* info, std::uint32_t result);
+void HostFindModuleLine(Moment begun, const char* name, std::uint32_t length, HostModule result);
+void HostCallModuleLine(Moment begun, HostModule module, std::uint32_t result);
+void HostExportLine(Moment begun, const char* name, std::uint32_t length, EntryAddress result);
 // Written before the process ends, when the trace is on.
-void FatalError(std::uint32_t number, const char* location);
+void FatalErrorLine(std::uint32_t number, const char* location);
 
 // What each binding supplies. None of it goes through the seam, so none of
 // it shows among the module's calls.

@@ -2,11 +2,10 @@
 
 #include <cstring>
 
+#include "platform/mci_codes.h"
+
 namespace qvp {
 namespace {
-
-constexpr char kAviVideoType[] = "AVIVideo";
-constexpr char kWaveAudioType[] = "waveaudio";
 
 void InitialiseClip(Clip& clip, const char* deviceType, const char* alias) {
   clip.deviceType = deviceType;
@@ -26,10 +25,10 @@ void EnsureInitialised() {
   std::memset(player.texts.errorText, ' ', kKeptTextSize);
   player.texts.returnWritten = false;
   player.texts.errorWritten = false;
-  InitialiseClip(player.video.clip, kAviVideoType, QVP_VIDEO_ALIAS);
-  InitialiseClip(player.wave, kWaveAudioType, QVP_WAVE_ALIAS);
+  InitialiseClip(player.video.clip, mci::kAviVideo, QVP_VIDEO_ALIAS);
+  InitialiseClip(player.wave, mci::kWaveAudio, QVP_WAVE_ALIAS);
   player.video.subclass = Subclass{};
-  qvp_put_be16(player.osInfo, kOsInfoBytes);
+  qvp_put_be16(player.osInfo, platform::kOsInfoSize);
   for (StringOperation& slot : player.stringService) slot = nullptr;
   player.stringRequest[kMode] = 0;
   SetReturnCode(0);

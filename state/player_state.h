@@ -12,9 +12,8 @@
 
 namespace qvp {
 
-constexpr std::size_t kKeptTextSize = 256;  // the texts "MCIR" and "MCIE" hand back
-constexpr std::size_t kNameSize = 260;      // a clip name: the name, a NUL, spaces
-constexpr std::size_t kOsInfoBytes = 14;
+constexpr std::size_t kKeptTextSize = QVP_TEXT_SIZE;    // the texts "MCIR" and "MCIE" hand back
+constexpr std::size_t kNameSize = platform::kPathSize;  // a clip name: the name, a NUL, spaces
 
 // The two texts kept for "MCIR" and "MCIE": NUL turned into a space, spaces
 // after. A flag tells that MCI may have written into a text since it was
@@ -85,7 +84,7 @@ struct PlayerState {
   ChainedWindow chained[kMaxChainedWindows];
 
   // Set-up: the operating-system information block the host fills.
-  std::uint8_t osInfo[kOsInfoBytes];
+  std::uint8_t osInfo[platform::kOsInfoSize];
   // The host string service and its request block.
   StringOperation stringService[kStringServiceSlots];
   std::uint8_t stringRequest[kStringRequestSize];

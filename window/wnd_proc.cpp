@@ -3,23 +3,15 @@
 
 #include "media/clip.h"
 #include "media/kept_texts.h"
-#include "media/mci_codes.h"
+#include "media/mci_flags.h"
 #include "media/video_window.h"
 #include "platform/trace.h"
+#include "platform/window_messages.h"
+#include "platform/window_number.h"
 #include "state/player_state.h"
-#include "state/window_number.h"
 
 namespace qvp {
 namespace {
-
-constexpr UINT kWmDestroy = 0x0002;
-constexpr UINT kWmSize = 0x0005;
-constexpr UINT kWmPaint = 0x000F;
-// The window's last message. WM_DESTROY gives the window its own procedure
-// back, so QVP_wndProc sees it only when the host's WM_DESTROY handler played
-// a clip in the window again; that clip and that subclass end with the window
-// all the same.
-constexpr UINT kWmNcDestroy = 0x0082;
 
 // What the procedure did with a message, as the trace tells it.
 enum class Did : std::uint8_t {
@@ -47,10 +39,14 @@ constexpr const char* kDidTexts[] = {
 };
 static_assert(sizeof kDidTexts / sizeof *kDidTexts == static_cast<std::size_t>(Did::kNotServed) + 1);
 
-// The messages the procedure acts on, which the trace writes.
+// The messages the procedure acts on, which the trace writes. WM_NCDESTROY
+// is the window's last message. WM_DESTROY gives the window its own procedure
+// back, so QVP_wndProc sees WM_NCDESTROY only when the host's WM_DESTROY
+// handler played a clip in the window again; that clip and that subclass end
+// with the window all the same.
 bool IsActedOn(UINT message) {
-  return message == kWmPaint || message == kWmSize || message == kWmDestroy ||
-         message == kWmNcDestroy;
+  return message == wm::kPaint || message == wm::kSize || message == wm::kDestroy ||
+         message == wm::kNcDestroy;
 }
 
 // Whether `window`, as Windows passes it, is the subclassed window. A host
@@ -84,7 +80,7 @@ void RepaintVideo(HWND window) {
   PAINTSTRUCT paint;
   MCI_DGV_UPDATE_PARMS update{};
   update.hDC = platform::BeginWindowPaint(window, &paint);
-  SetReturnCode(SendToClip(player.video.clip, kMciUpdate, kUpdateFlags, &update));
+  SetReturnCode(SendToClip(player.video.clip, mci::kUpdate, kUpdateFlags, &update));
   SetReturnCode(static_cast<std::uint32_t>(platform::EndWindowPaint(window, &paint)));
 }
 
@@ -114,16 +110,16 @@ LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   // on to the procedure the window had when it came in.
   const WNDPROC previous = subclass.previous;
   switch (message) {
-    case kWmSize:
+    case wm::kSize:
       *did = RefitVideo();
       if (*did == Did::kRefitFailed) return Result();
       break;
-    case kWmPaint:
+    case wm::kPaint:
       RepaintVideo(window);
       *did = Did::kRepainted;
       break;
-    case kWmDestroy:
-    case kWmNcDestroy:
+    case wm::kDestroy:
+    case wm::kNcDestroy:
       CloseVideoWithWindow();
       *did = Did::kClosedClip;
       break;
@@ -144,7 +140,7 @@ LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 LRESULT ServeChainedWindow(ChainedWindow& chained, HWND window, UINT message, WPARAM wParam,
                            LPARAM lParam, Did* did) {
   const WNDPROC previous = chained.previous;
-  if (message == kWmNcDestroy) {
+  if (message == wm::kNcDestroy) {
     chained = ChainedWindow{};
     *did = Did::kLeftChain;
   }
@@ -156,7 +152,7 @@ LRESULT ServeChainedWindow(ChainedWindow& chained, HWND window, UINT message, WP
 LRESULT ServeOrphanedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Did* did) {
   Subclass& subclass = player.video.subclass;
   const WNDPROC previous = subclass.previous;
-  if (message == kWmDestroy || message == kWmNcDestroy) {
+  if (message == wm::kDestroy || message == wm::kNcDestroy) {
     RemoveWindowProc(subclass);
     *did = Did::kEndedSubclass;
   }

@@ -9,7 +9,7 @@
 
 #include "callout/entry.h"
 #include "mci_numbers.h"
-#include "platform/sim/sim.h"
+#include "bindings/sim/sim.h"
 #include "window_names.h"
 
 namespace observed {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "mci_numbers.h"
-#include "platform/sim/sim.h"
+#include "bindings/sim/sim.h"
 
 namespace calls {
 

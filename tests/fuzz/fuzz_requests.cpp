@@ -29,7 +29,7 @@
 #include "../common/window_names.h"
 #include "callout/entry.h"
 #include "state/player_state.h"
-#include "platform/sim/sim.h"
+#include "bindings/sim/sim.h"
 #include "qvplayer.h"
 
 namespace {

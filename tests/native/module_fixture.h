@@ -18,7 +18,7 @@
 #include "common/sim_calls.h"
 #include "common/string_service.h"
 #include "common/window_names.h"
-#include "platform/sim/sim.h"
+#include "bindings/sim/sim.h"
 #include "qvplayer.h"
 
 // The module's record lives from the module's load to its unload, and a test

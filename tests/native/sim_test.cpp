@@ -15,7 +15,7 @@
 #include "common/sim_calls.h"
 #include "common/window_names.h"
 #include "host/host_services.h"
-#include "platform/sim/sim.h"
+#include "bindings/sim/sim.h"
 #include "qvplayer.h"
 
 namespace {
@@ -29,7 +29,7 @@ struct Context {
   char text[16];
   PAINTSTRUCT paint;
   RECT rect;
-  std::uint8_t info[qvp::host::kOsInfoSize];
+  std::uint8_t info[platform::kOsInfoSize];
   int moduleCalls;
 };
 
@@ -180,7 +180,7 @@ class SimTest : public ::testing::Test {
     ASSERT_EQ(Open("waveaudio", "QVtest", &c.device), 0u);
     std::strcpy(c.text, "untouched");
     c.rect = RECT{-1, -1, -1, -1};
-    qvp_put_be16(c.info, qvp::host::kOsInfoSize);
+    qvp_put_be16(c.info, platform::kOsInfoSize);
     sim::SetDefaultWindowProcResult(kDefaultAnswer);
     sim::ClearCalls();
   }

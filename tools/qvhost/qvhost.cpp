@@ -15,6 +15,7 @@
 
 #include "clip_check.h"
 #include "module_link.h"
+#include "platform/trace_setting.h"
 #include "qvplayer.h"
 #include "script_runner.h"
 #include "text_out.h"
@@ -229,7 +230,7 @@ int main(int argc, char** argv) {
       if (length == 0 || length >= MAX_PATH) return Usage("the trace file's name is too long");
       target.assign(full, length);
     }
-    SetEnvironmentVariableA("QVPLAYER_TRACE", target.c_str());
+    SetEnvironmentVariableA(platform::trace::kSettingName, target.c_str());
     arguments.erase(arguments.begin(), arguments.begin() + 2);
     traceArguments = 2;
   }

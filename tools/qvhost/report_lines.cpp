@@ -6,6 +6,7 @@
 
 #include "clip_names.h"
 #include "codec_names.h"
+#include "qvplayer.h"
 
 namespace qvhost {
 namespace {
@@ -425,15 +426,15 @@ int ExitStatus(const Counts& c) { return c.wouldNotPlay + c.crashed + c.hung == 
 
 std::string StatusMeaning(unsigned status) {
   switch (status) {
-    case 0:
+    case QVP_STATUS_OK:
       return "";
-    case 2:
+    case QVP_STATUS_WAVE_FAILED:
       return "MCI refused the wave clip";
-    case 3:
+    case QVP_STATUS_VIDEO_FAILED:
       return "MCI refused the video clip";
-    case 4:
+    case QVP_STATUS_SETUP_FAILED:
       return "this Windows is not supported, or there is no string service";
-    case 5:
+    case QVP_STATUS_REJECTED:
       return "unknown code, no clip, or a window the video cannot use";
     default:
       return "not a status the module gives";

@@ -1,4 +1,4 @@
-#include "string_binding.h"
+#include "string_service.h"
 
 #include "platform/platform.h"
 

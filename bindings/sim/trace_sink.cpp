@@ -101,7 +101,7 @@ using sim::state;
 
 std::size_t ReadSetting(char* value, std::size_t size) {
   sim::internal::EnsureReady();
-  const sim::Variable* variable = sim::Find("QVPLAYER_TRACE");
+  const sim::Variable* variable = sim::Find(kSettingName);
   if (variable == nullptr) return 0;
   const std::size_t length = std::strlen(variable->value);
   if (length >= size) return 0;

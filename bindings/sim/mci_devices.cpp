@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "interception.h"
+#include "platform/window_messages.h"
 #include "sections.h"
 #include "user32_windows.h"
 
@@ -14,23 +15,8 @@ namespace {
 
 using internal::CopyText;
 
-// MCI error numbers the simulation answers with (MCI's own numbers).
-constexpr MCIERROR kInvalidDeviceId = 257;
-constexpr MCIERROR kInvalidDeviceName = 263;
-constexpr MCIERROR kUnsupportedFunction = 274;
-constexpr MCIERROR kFileNotFound = 275;
-constexpr MCIERROR kDuplicateAlias = 289;
-constexpr MCIERROR kNoWindow = 346;
-constexpr MCIERROR kNonapplicableFunction = 302;
 // What Wine answers a thread for another thread's device, by id or by string.
-constexpr MCIERROR kOtherThreadsDevice = kInvalidDeviceName;
-
-constexpr UINT kOpen = 0x0803, kClose = 0x0804, kPlay = 0x0806, kStop = 0x0808, kPause = 0x0809,
-               kStatus = 0x0814, kWindow = 0x0841, kPut = 0x0842, kUpdate = 0x0854;
-constexpr DWORD kStatusItem = 0x00000100, kStatusHwnd = 0x00004001, kDgvOpenWs = 0x00010000;
-constexpr DWORD_PTR kWaitFlag = 0x00000002;
-constexpr DWORD kStatusMode = 0x00000004;
-constexpr UINT kWmDestroy = 0x0002, kWmClose = 0x0010;
+constexpr MCIERROR kOtherThreadsDevice = mci::kErrInvalidDeviceName;
 
 constexpr std::size_t kMaxDevices = 256;
 
@@ -61,7 +47,7 @@ Device* OpenAlias(const char* alias) {
 
 bool IsOwnThreads(const Device& device) { return device.thread == internal::RunningThread(); }
 
-bool IsVideo(const Device& device) { return strcasecmp(device.type, "AVIVideo") == 0; }
+bool IsVideo(const Device& device) { return strcasecmp(device.type, mci::kAviVideo) == 0; }
 
 // A device's own window, by its full handle.
 Device* DeviceOfPopUp(HWND window) {
@@ -89,12 +75,12 @@ MCIERROR Open(DWORD_PTR flags, MCI_DGV_OPEN_PARMS* parms) {
   CopyText(type, sizeof type, parms->lpstrDeviceType);
   CopyText(element, sizeof element, parms->lpstrElementName);
   CopyText(alias, sizeof alias, parms->lpstrAlias);
-  if (strcasecmp(type, "AVIVideo") != 0 && strcasecmp(type, "waveaudio") != 0) {
-    return kInvalidDeviceName;
+  if (strcasecmp(type, mci::kAviVideo) != 0 && strcasecmp(type, mci::kWaveAudio) != 0) {
+    return mci::kErrInvalidDeviceName;
   }
-  if (element[0] == '\0') return kFileNotFound;
-  if (alias[0] != '\0' && OpenAlias(alias) != nullptr) return kDuplicateAlias;
-  if (state.deviceCount == kMaxDevices) return kInvalidDeviceName;
+  if (element[0] == '\0') return mci::kErrFileNotFound;
+  if (alias[0] != '\0' && OpenAlias(alias) != nullptr) return mci::kErrDuplicateAlias;
+  if (state.deviceCount == kMaxDevices) return mci::kErrInvalidDeviceName;
   Device& device = state.devices[state.deviceCount++];
   device = Device{};
   device.id = static_cast<MCIDEVICEID>(state.deviceCount);
@@ -110,58 +96,58 @@ MCIERROR Open(DWORD_PTR flags, MCI_DGV_OPEN_PARMS* parms) {
   std::memcpy(device.alias, alias, sizeof alias);
   if (IsVideo(device)) {
     device.popUp = internal::CreatePopUp(64, 48, DriverWndProc);
-    device.popUpShown = (flags & kDgvOpenWs) != 0;
+    device.popUpShown = (flags & mci::kDgvOpenWs) != 0;
   }
   parms->wDeviceID = device.id;
   return 0;
 }
 
 MCIERROR Command(MCIDEVICEID id, UINT command, DWORD_PTR flags, void* parms) {
-  if (command == kOpen) return Open(flags, static_cast<MCI_DGV_OPEN_PARMS*>(parms));
+  if (command == mci::kOpen) return Open(flags, static_cast<MCI_DGV_OPEN_PARMS*>(parms));
   Device* device = OpenDevice(id);
-  if (device == nullptr) return kInvalidDeviceId;
+  if (device == nullptr) return mci::kErrInvalidDeviceId;
   if (!IsOwnThreads(*device)) return kOtherThreadsDevice;
   switch (command) {
-    case kClose:
+    case mci::kClose:
       Close(*device);
       return 0;
-    case kPlay:
-      if (device->lostPopUp) return kFileNotFound;
+    case mci::kPlay:
+      if (device->lostPopUp) return mci::kErrFileNotFound;
       ++device->plays;
       device->lastPlayFlags = flags;
       // A play that waited has played to its end.
-      device->mode = (flags & kWaitFlag) != 0 ? kModeStop : kModePlay;
+      device->mode = (flags & mci::kWait) != 0 ? kModeStop : kModePlay;
       return 0;
-    case kStop:
+    case mci::kStop:
       device->mode = kModeStop;
       return 0;
-    case kPause:
-      if (device->mode != kModePlay && device->mode != kModePause) return kNonapplicableFunction;
+    case mci::kPause:
+      if (device->mode != kModePlay && device->mode != kModePause) return mci::kErrNonapplicableFunction;
       device->mode = kModePause;
       return 0;
-    case kWindow: {
-      if (!IsVideo(*device)) return kUnsupportedFunction;
+    case mci::kWindow: {
+      if (!IsVideo(*device)) return mci::kErrUnsupportedFunction;
       const HWND window = static_cast<MCI_DGV_WINDOW_PARMS*>(parms)->hWnd;
-      if (window != nullptr && !WindowExists(window)) return kNoWindow;
+      if (window != nullptr && !WindowExists(window)) return mci::kErrNoWindow;
       device->window = window;
       return 0;
     }
-    case kPut:
-      if (!IsVideo(*device)) return kUnsupportedFunction;
+    case mci::kPut:
+      if (!IsVideo(*device)) return mci::kErrUnsupportedFunction;
       device->destination = static_cast<MCI_DGV_PUT_PARMS*>(parms)->rc;
       return 0;
-    case kUpdate:
-      if (!IsVideo(*device)) return kUnsupportedFunction;
+    case mci::kUpdate:
+      if (!IsVideo(*device)) return mci::kErrUnsupportedFunction;
       ++device->updates;
       return 0;
-    case kStatus: {
+    case mci::kStatus: {
       auto* status = static_cast<MCI_DGV_STATUS_PARMS*>(parms);
-      if ((flags & kStatusItem) != 0 && status->dwItem == kStatusMode) {
+      if ((flags & mci::kStatusItem) != 0 && status->dwItem == mci::kStatusMode) {
         status->dwReturn = device->mode;
         return 0;
       }
-      if ((flags & kStatusItem) == 0 || status->dwItem != kStatusHwnd || !IsVideo(*device)) {
-        return kUnsupportedFunction;
+      if ((flags & mci::kStatusItem) == 0 || status->dwItem != mci::kDgvStatusHwnd || !IsVideo(*device)) {
+        return mci::kErrUnsupportedFunction;
       }
       const HWND shown = device->window != nullptr ? device->window : device->popUp;
       status->dwReturn = reinterpret_cast<DWORD_PTR>(shown);
@@ -178,7 +164,7 @@ void KeepRecord(Call& call, UINT command, void* parms) {
   if (parms == nullptr) return;
   call.callback = *static_cast<DWORD_PTR*>(parms);  // every record starts with dwCallback
   switch (command) {
-    case kOpen: {
+    case mci::kOpen: {
       const auto* open = static_cast<MCI_DGV_OPEN_PARMS*>(parms);
       if (open->lpstrElementName != nullptr) {
         std::memcpy(call.text, open->lpstrElementName, kNameBytes);
@@ -192,21 +178,21 @@ void KeepRecord(Call& call, UINT command, void* parms) {
       call.parent = open->hWndParent;
       break;
     }
-    case kPlay:
+    case mci::kPlay:
       call.from = static_cast<MCI_PLAY_PARMS*>(parms)->dwFrom;
       call.to = static_cast<MCI_PLAY_PARMS*>(parms)->dwTo;
       break;
-    case kWindow:
+    case mci::kWindow:
       call.window = static_cast<MCI_DGV_WINDOW_PARMS*>(parms)->hWnd;
       call.cmdShow = static_cast<MCI_DGV_WINDOW_PARMS*>(parms)->nCmdShow;
       break;
-    case kStatus:
+    case mci::kStatus:
       call.item = static_cast<MCI_DGV_STATUS_PARMS*>(parms)->dwItem;
       break;
-    case kPut:
+    case mci::kPut:
       call.rect = static_cast<MCI_DGV_PUT_PARMS*>(parms)->rc;
       break;
-    case kUpdate:
+    case mci::kUpdate:
       call.rect = static_cast<MCI_DGV_UPDATE_PARMS*>(parms)->rc;
       call.dc = static_cast<MCI_DGV_UPDATE_PARMS*>(parms)->hDC;
       break;
@@ -219,7 +205,7 @@ MCIERROR DefaultStringHandler(const char* command, char* returnText, UINT size, 
   if (size != 0) returnText[0] = '\0';
   if (strncasecmp(command, "close ", 6) == 0) {
     Device* device = OpenAlias(command + 6);
-    if (device == nullptr) return kInvalidDeviceName;
+    if (device == nullptr) return mci::kErrInvalidDeviceName;
     if (!IsOwnThreads(*device)) return kOtherThreadsDevice;
     Close(*device);
   }
@@ -287,8 +273,8 @@ LRESULT DriverWndProc(HWND window, UINT message, WPARAM, LPARAM) {
     ++state.unloadedDriverCalls;
     return 0;
   }
-  if (message == kWmClose) DestroyWindow(window);
-  if (message == kWmDestroy && !device->closing) device->lostPopUp = true;
+  if (message == wm::kClose) DestroyWindow(window);
+  if (message == wm::kDestroy && !device->closing) device->lostPopUp = true;
   return 0;
 }
 
@@ -320,12 +306,12 @@ MCIERROR SendMciCommand(MCIDEVICEID device, UINT command, DWORD_PTR flags, void*
   sim::KeepRecord(call, command, parms);
   return Intercept<MCIERROR>(call, [&] {
     const MCIERROR result = sim::Command(device, command, flags, parms);
-    if (command == sim::kStatus && parms != nullptr) {
+    if (command == mci::kStatus && parms != nullptr) {
       call.returned = static_cast<MCI_DGV_STATUS_PARMS*>(parms)->dwReturn;
     }
     return result;
   }, [&](Moment begun, MCIERROR result) {
-    trace::SendMciCommand(begun, device, command, flags, parms, result);
+    trace::MciCommandLine(begun, device, command, flags, parms, result);
   });
 }
 
@@ -336,7 +322,7 @@ MCIERROR SendMciString(const char* command, char* returnText, UINT returnSize, H
   return Intercept<MCIERROR>(
       call, [&] { return sim::state.stringHandler(command, returnText, returnSize, callback); },
       [&](Moment begun, MCIERROR result) {
-        trace::SendMciString(begun, command, returnText, returnSize, callback, result);
+        trace::MciStringLine(begun, command, returnText, returnSize, callback, result);
       });
 }
 
@@ -345,7 +331,7 @@ BOOL GetMciErrorText(MCIERROR error, char* text, UINT size) {
   call.error = error;
   return Intercept<BOOL>(
       call, [&] { return sim::internal::MciTextOf(error, text, size) ? 1 : 0; },
-      [&](Moment begun, BOOL result) { trace::GetMciErrorText(begun, error, text, size, result); });
+      [&](Moment begun, BOOL result) { trace::MciErrorTextLine(begun, error, text, size, result); });
 }
 
 MCIDEVICEID GetMciDeviceId(const char* alias) {
@@ -355,7 +341,7 @@ MCIDEVICEID GetMciDeviceId(const char* alias) {
     const sim::Device* device = sim::OpenAlias(alias);
     call.device = device == nullptr ? 0 : device->id;
     return call.device;
-  }, [&](Moment begun, MCIDEVICEID result) { trace::GetMciDeviceId(begun, alias, result); });
+  }, [&](Moment begun, MCIDEVICEID result) { trace::MciDeviceIdLine(begun, alias, result); });
 }
 
 }  // namespace platform

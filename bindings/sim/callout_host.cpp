@@ -92,7 +92,7 @@ void ConsoleLine(const char* text) {
   CopyText(call.text, sizeof call.text, text);
   Intercept<void>(
       call, [&] { sim::WriteConsole(text); },
-      [&](Moment begun) { trace::ConsoleLine(begun, text); });
+      [&](Moment begun) { trace::HostConsoleLine(begun, text); });
 }
 
 std::uint32_t UppercaseInPlace(char* bytes, std::uint32_t length) {
@@ -100,7 +100,7 @@ std::uint32_t UppercaseInPlace(char* bytes, std::uint32_t length) {
   call.flags = length;
   return Intercept<std::uint32_t>(
       call, [&] { return qvp::host::AsciiUppercase(bytes, length); },
-      [&](Moment begun, std::uint32_t result) { trace::UppercaseInPlace(begun, length, result); });
+      [&](Moment begun, std::uint32_t result) { trace::HostUppercaseLine(begun, length, result); });
 }
 
 std::uint32_t QueryOperatingSystem(std::uint8_t* info) {
@@ -109,7 +109,7 @@ std::uint32_t QueryOperatingSystem(std::uint8_t* info) {
   return Intercept<std::uint32_t>(call, [&] {
     if (state.osQueryResult == 0) qvp::host::FillOsInfo(info, state.osType, 6, 1, 7601);
     return state.osQueryResult;
-  }, [&](Moment begun, std::uint32_t result) { trace::QueryOperatingSystem(begun, info, result); });
+  }, [&](Moment begun, std::uint32_t result) { trace::HostSystemLine(begun, info, result); });
 }
 
 HostModule FindModule(const char* name, std::uint32_t length) {
@@ -119,33 +119,35 @@ HostModule FindModule(const char* name, std::uint32_t length) {
     if (!state.stringServiceFound) return nullptr;
     const HostModule module = qvp::host::FindBuiltinModule(name, length);
     return module != nullptr && state.stringService != nullptr ? state.stringService : module;
-  }, [&](Moment begun, HostModule result) { trace::FindModule(begun, name, length, result); });
+  }, [&](Moment begun, HostModule result) { trace::HostFindModuleLine(begun, name, length, result); });
 }
 
 std::uint32_t CallModule(HostModule module, void* argument) {
   sim::Call& call = Record(Api::CallModule);
   return Intercept<std::uint32_t>(
       call, [&] { return module(argument); },
-      [&](Moment begun, std::uint32_t result) { trace::CallModule(begun, module, result); });
+      [&](Moment begun, std::uint32_t result) { trace::HostCallModuleLine(begun, module, result); });
 }
 
 EntryAddress ExportAddress(const char* name, std::uint32_t length) {
   sim::Call& call = Record(Api::ExportAddress);
   std::memcpy(call.text, name, length < sim::kNameBytes ? length : sim::kNameBytes);
   return Intercept<EntryAddress>(call, [&]() -> EntryAddress {
-    if (length != 11 || std::memcmp(name, "QVP_wndProc", 11) != 0) return nullptr;
+    if (length != sizeof kWindowProcName - 1 || std::memcmp(name, kWindowProcName, length) != 0) {
+      return nullptr;
+    }
     return reinterpret_cast<EntryAddress>(QVP_wndProc);
-  }, [&](Moment begun, EntryAddress result) { trace::ExportAddress(begun, name, length, result); });
+  }, [&](Moment begun, EntryAddress result) { trace::HostExportLine(begun, name, length, result); });
 }
 
 void FatalError(std::uint32_t number, std::uint32_t detail, const char* location) {
   sim::Call& call = Record(Api::FatalError);
   call.error = number;
   call.flags = detail;
-  char line[512];
+  char line[kLineSize];
   qvp::host::FormatFatalError(line, sizeof line, number, location);
   CopyText(call.text, sizeof call.text, line);
-  if (trace::On()) trace::FatalError(number, location);
+  if (trace::On()) trace::FatalErrorLine(number, location);
   // The work is the line on standard error; the process ends either way.
   const std::uintptr_t status = Intercept<std::uintptr_t>(call, [&] {
     std::fprintf(stderr, "%s\n", line);

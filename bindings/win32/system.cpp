@@ -16,7 +16,7 @@ MCIERROR SendMciCommand(MCIDEVICEID device, UINT command, DWORD_PTR flags, void*
   return TracedCall(
       [=] { return mciSendCommandA(device, command, flags, reinterpret_cast<DWORD_PTR>(parms)); },
       [=](Moment begun, MCIERROR result) {
-        trace::SendMciCommand(begun, device, command, flags, parms, result);
+        trace::MciCommandLine(begun, device, command, flags, parms, result);
       });
 }
 
@@ -24,7 +24,7 @@ MCIERROR SendMciString(const char* command, char* returnText, UINT returnSize, H
   if (!On()) return mciSendStringA(command, returnText, returnSize, callback);
   return TracedCall([=] { return mciSendStringA(command, returnText, returnSize, callback); },
                     [=](Moment begun, MCIERROR result) {
-                      trace::SendMciString(begun, command, returnText, returnSize, callback,
+                      trace::MciStringLine(begun, command, returnText, returnSize, callback,
                                            result);
                     });
 }
@@ -33,7 +33,7 @@ BOOL GetMciErrorText(MCIERROR error, char* text, UINT size) {
   if (!On()) return mciGetErrorStringA(error, text, size);
   return TracedCall([=] { return mciGetErrorStringA(error, text, size); },
                     [=](Moment begun, BOOL result) {
-                      trace::GetMciErrorText(begun, error, text, size, result);
+                      trace::MciErrorTextLine(begun, error, text, size, result);
                     });
 }
 
@@ -41,7 +41,7 @@ MCIDEVICEID GetMciDeviceId(const char* alias) {
   if (!On()) return mciGetDeviceIDA(alias);
   return TracedCall([=] { return mciGetDeviceIDA(alias); },
                     [=](Moment begun, MCIDEVICEID result) {
-                      trace::GetMciDeviceId(begun, alias, result);
+                      trace::MciDeviceIdLine(begun, alias, result);
                     });
 }
 
@@ -52,7 +52,7 @@ WNDPROC SetWindowProc(HWND window, WNDPROC procedure) {
   };
   if (!On()) return set();
   return TracedCall(set, [=](Moment begun, WNDPROC result) {
-    trace::SetWindowProc(begun, window, procedure, result);
+    trace::WindowProcSetLine(begun, window, procedure, result);
   });
 }
 
@@ -61,7 +61,7 @@ LRESULT CallWindowProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM
   if (!On()) return CallWindowProcA(procedure, window, message, wParam, lParam);
   return TracedCall([=] { return CallWindowProcA(procedure, window, message, wParam, lParam); },
                     [=](Moment begun, LRESULT result) {
-                      trace::CallWindowProcedure(begun, procedure, window, message, wParam,
+                      trace::WindowProcCallLine(begun, procedure, window, message, wParam,
                                                  lParam, result);
                     });
 }
@@ -70,7 +70,7 @@ LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   if (!On()) return DefWindowProcA(window, message, wParam, lParam);
   return TracedCall([=] { return DefWindowProcA(window, message, wParam, lParam); },
                     [=](Moment begun, LRESULT result) {
-                      trace::DefaultWindowProc(begun, window, message, wParam, lParam, result);
+                      trace::DefaultProcLine(begun, window, message, wParam, lParam, result);
                     });
 }
 
@@ -78,7 +78,7 @@ HDC BeginWindowPaint(HWND window, PAINTSTRUCT* paint) {
   if (!On()) return BeginPaint(window, paint);
   return TracedCall([=] { return BeginPaint(window, paint); },
                     [=](Moment begun, HDC result) {
-                      trace::BeginWindowPaint(begun, window, result);
+                      trace::PaintBeginLine(begun, window, result);
                     });
 }
 
@@ -86,7 +86,7 @@ BOOL EndWindowPaint(HWND window, const PAINTSTRUCT* paint) {
   if (!On()) return EndPaint(window, paint);
   return TracedCall([=] { return EndPaint(window, paint); },
                     [=](Moment begun, BOOL result) {
-                      trace::EndWindowPaint(begun, window, result);
+                      trace::PaintEndLine(begun, window, result);
                     });
 }
 
@@ -94,7 +94,7 @@ BOOL ReadClientRect(HWND window, RECT* rect) {
   if (!On()) return GetClientRect(window, rect);
   return TracedCall([=] { return GetClientRect(window, rect); },
                     [=](Moment begun, BOOL result) {
-                      trace::ReadClientRect(begun, window, rect, result);
+                      trace::ClientRectLine(begun, window, rect, result);
                     });
 }
 
@@ -104,7 +104,7 @@ WNDPROC WindowProcOf(HWND window) {
   };
   if (!On()) return get();
   return TracedCall(get, [=](Moment begun, WNDPROC result) {
-    trace::WindowProcOf(begun, window, result);
+    trace::WindowProcReadLine(begun, window, result);
   });
 }
 
@@ -112,14 +112,14 @@ DWORD WindowThread(HWND window) {
   if (!On()) return GetWindowThreadProcessId(window, nullptr);
   return TracedCall([=] { return GetWindowThreadProcessId(window, nullptr); },
                     [=](Moment begun, DWORD result) {
-                      trace::WindowThread(begun, window, result);
+                      trace::WindowThreadLine(begun, window, result);
                     });
 }
 
 DWORD CurrentThread() {
   if (!On()) return GetCurrentThreadId();
   return TracedCall([] { return GetCurrentThreadId(); },
-                    [](Moment begun, DWORD result) { trace::CurrentThread(begun, result); });
+                    [](Moment begun, DWORD result) { trace::CurrentThreadLine(begun, result); });
 }
 
 }  // namespace platform

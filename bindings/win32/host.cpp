@@ -15,8 +15,6 @@ using trace::Moment;
 using trace::On;
 using trace::TracedCall;
 
-constexpr std::size_t kLineSize = 512;
-
 void WriteConsoleLine(const char* text) {
   char line[kLineSize];
   std::size_t length = std::strlen(text);
@@ -75,14 +73,14 @@ EntryAddress OwnExport(const char* name, std::uint32_t length) {
 void ConsoleLine(const char* text) {
   if (!On()) return WriteConsoleLine(text);
   TracedCall([=] { WriteConsoleLine(text); },
-             [=](Moment begun) { trace::ConsoleLine(begun, text); });
+             [=](Moment begun) { trace::HostConsoleLine(begun, text); });
 }
 
 std::uint32_t UppercaseInPlace(char* bytes, std::uint32_t length) {
   if (!On()) return qvp::host::AsciiUppercase(bytes, length);
   return TracedCall([=] { return qvp::host::AsciiUppercase(bytes, length); },
                     [=](Moment begun, std::uint32_t result) {
-                      trace::UppercaseInPlace(begun, length, result);
+                      trace::HostUppercaseLine(begun, length, result);
                     });
 }
 
@@ -90,7 +88,7 @@ std::uint32_t QueryOperatingSystem(std::uint8_t* info) {
   if (!On()) return QueryVersion(info);
   return TracedCall([=] { return QueryVersion(info); },
                     [=](Moment begun, std::uint32_t result) {
-                      trace::QueryOperatingSystem(begun, info, result);
+                      trace::HostSystemLine(begun, info, result);
                     });
 }
 
@@ -98,7 +96,7 @@ HostModule FindModule(const char* name, std::uint32_t length) {
   if (!On()) return qvp::host::FindBuiltinModule(name, length);
   return TracedCall([=] { return qvp::host::FindBuiltinModule(name, length); },
                     [=](Moment begun, HostModule result) {
-                      trace::FindModule(begun, name, length, result);
+                      trace::HostFindModuleLine(begun, name, length, result);
                     });
 }
 
@@ -106,7 +104,7 @@ std::uint32_t CallModule(HostModule module, void* argument) {
   if (!On()) return module(argument);
   return TracedCall([=] { return module(argument); },
                     [=](Moment begun, std::uint32_t result) {
-                      trace::CallModule(begun, module, result);
+                      trace::HostCallModuleLine(begun, module, result);
                     });
 }
 
@@ -114,18 +112,18 @@ EntryAddress ExportAddress(const char* name, std::uint32_t length) {
   if (!On()) return OwnExport(name, length);
   return TracedCall([=] { return OwnExport(name, length); },
                     [=](Moment begun, EntryAddress result) {
-                      trace::ExportAddress(begun, name, length, result);
+                      trace::HostExportLine(begun, name, length, result);
                     });
 }
 
 bool KeepModuleLoaded() {
   if (!On()) return LoadOwnFile();
   return TracedCall([] { return LoadOwnFile(); },
-                    [](Moment begun, bool result) { trace::KeepModuleLoaded(begun, result); });
+                    [](Moment begun, bool result) { trace::ModuleKeptLine(begun, result); });
 }
 
 void FatalError(std::uint32_t number, std::uint32_t, const char* location) {
-  if (trace::On()) trace::FatalError(number, location);
+  if (trace::On()) trace::FatalErrorLine(number, location);
   char line[kLineSize];
   qvp::host::FormatFatalError(line, sizeof line, number, location);
   WriteConsoleLine(line);

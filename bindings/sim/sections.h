@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "platform/window_number.h"
 
 namespace sim::internal {
 
@@ -30,9 +31,7 @@ bool MciTextOf(MCIERROR error, char* text, std::size_t size);
 HWND CreatePopUp(int width, int height, WNDPROC procedure);
 
 // A handle's number: its low 32 bits.
-inline std::uint32_t NumberOf(HWND window) {
-  return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window));
-}
+using qvp::NumberOf;
 
 // `from` (null: empty) cut to fit `size` with its NUL.
 void CopyText(char* to, std::size_t size, const char* from);

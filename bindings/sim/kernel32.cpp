@@ -52,7 +52,7 @@ DWORD CurrentThread() {
   sim::Call& call = Record(Api::CurrentThread);
   return Intercept<DWORD>(
       call, [] { return sim::state.currentThread; },
-      [](Moment begun, DWORD result) { trace::CurrentThread(begun, result); });
+      [](Moment begun, DWORD result) { trace::CurrentThreadLine(begun, result); });
 }
 
 bool KeepModuleLoaded() {
@@ -60,7 +60,7 @@ bool KeepModuleLoaded() {
   return Intercept<bool>(call, [] {
     ++sim::state.moduleReferences;
     return true;
-  }, [](Moment begun, bool result) { trace::KeepModuleLoaded(begun, result); });
+  }, [](Moment begun, bool result) { trace::ModuleKeptLine(begun, result); });
 }
 
 }  // namespace platform

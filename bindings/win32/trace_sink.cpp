@@ -7,7 +7,6 @@
 namespace platform::trace::sink {
 namespace {
 
-constexpr char kSetting[] = "QVPLAYER_TRACE";
 // A file that reaches the cap is renamed FILE.1, in place of the one
 // renamed before, and a new FILE begun: a screen left running for weeks
 // keeps at most twice this much.
@@ -51,7 +50,7 @@ void Rotate() {
 }  // namespace
 
 std::size_t ReadSetting(char* value, std::size_t size) {
-  const DWORD length = GetEnvironmentVariableA(kSetting, value, static_cast<DWORD>(size));
+  const DWORD length = GetEnvironmentVariableA(kSettingName, value, static_cast<DWORD>(size));
   return length < size ? length : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "call_log.h"
+#include "platform/mci_codes.h"
 #include "platform/platform.h"
 
 namespace sim {
@@ -46,7 +47,9 @@ struct Device {
   DWORD mode;
   DWORD thread;  // the thread that opened it, the only one it answers
 };
-constexpr DWORD kModeStop = 525, kModePlay = 526, kModePause = 529;
+using mci::kModePause;
+using mci::kModePlay;
+using mci::kModeStop;
 void SetDeviceIdReuse(bool reuse);
 const Device* FindDevice(MCIDEVICEID id);  // the open one, else the last that had the id
 const Device* FindAlias(const char* alias);  // open devices only

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "interception.h"
+#include "platform/window_messages.h"
 #include "sections.h"
 
 namespace sim {
@@ -11,8 +12,6 @@ namespace {
 
 using internal::Intercept;
 using internal::NumberOf;
-
-constexpr UINT kWmDestroy = 0x0002, kWmSize = 0x0005, kWmNcDestroy = 0x0082;
 
 // Handles' upper bits: the tests' windows, and the pop-ups video devices make.
 constexpr std::uint32_t kHostWindowBits = 0x00A50000u, kPopUpBits = 0x00D10000u;
@@ -154,7 +153,7 @@ void ResizeWindow(HWND handle, int width, int height) {
   Window* window = Resolve(handle);
   if (window == nullptr) return;
   window->client = RECT{0, 0, width, height};
-  SendMessage(handle, kWmSize, 0,
+  SendMessage(handle, wm::kSize, 0,
               static_cast<LPARAM>((static_cast<std::uint32_t>(height) << 16) |
                                   (static_cast<std::uint32_t>(width) & 0xFFFF)));
 }
@@ -165,8 +164,8 @@ void DestroyWindow(HWND handle) {
   if (window->destroying) return;  // asked again while it is being destroyed
   window->destroying = true;
   // As user32 does: WM_DESTROY, then WM_NCDESTROY, the window's last message.
-  SendMessage(handle, kWmDestroy);
-  SendMessage(handle, kWmNcDestroy);
+  SendMessage(handle, wm::kDestroy);
+  SendMessage(handle, wm::kNcDestroy);
   window->live = false;
   window->destroying = false;
   if (state.reuseWindowHandles) state.freedHandle = window->handle;
@@ -233,7 +232,7 @@ WNDPROC SetWindowProc(HWND window, WNDPROC procedure) {
     const WNDPROC previous = target->procedure;
     target->procedure = procedure;
     return previous;
-  }, [&](Moment begun, WNDPROC result) { trace::SetWindowProc(begun, window, procedure, result); });
+  }, [&](Moment begun, WNDPROC result) { trace::WindowProcSetLine(begun, window, procedure, result); });
 }
 
 LRESULT CallWindowProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
@@ -249,7 +248,7 @@ LRESULT CallWindowProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM
     ++sim::state.nullProcedureCalls;
     return 0;
   }, [&](Moment begun, LRESULT result) {
-    trace::CallWindowProcedure(begun, procedure, window, message, wParam, lParam, result);
+    trace::WindowProcCallLine(begun, procedure, window, message, wParam, lParam, result);
   });
 }
 
@@ -262,7 +261,7 @@ LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   return Intercept<LRESULT>(
       call, [] { return sim::state.defaultWindowProcResult; },
       [&](Moment begun, LRESULT result) {
-        trace::DefaultWindowProc(begun, window, message, wParam, lParam, result);
+        trace::DefaultProcLine(begun, window, message, wParam, lParam, result);
       });
 }
 
@@ -276,7 +275,7 @@ HDC BeginWindowPaint(HWND window, PAINTSTRUCT* paint) {
     paint->hdc = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(dc));
     call.dc = paint->hdc;
     return paint->hdc;
-  }, [&](Moment begun, HDC result) { trace::BeginWindowPaint(begun, window, result); });
+  }, [&](Moment begun, HDC result) { trace::PaintBeginLine(begun, window, result); });
 }
 
 BOOL EndWindowPaint(HWND window, const PAINTSTRUCT* paint) {
@@ -285,7 +284,7 @@ BOOL EndWindowPaint(HWND window, const PAINTSTRUCT* paint) {
   call.dc = paint->hdc;
   return Intercept<BOOL>(
       call, [] { return 1; },
-      [&](Moment begun, BOOL result) { trace::EndWindowPaint(begun, window, result); });
+      [&](Moment begun, BOOL result) { trace::PaintEndLine(begun, window, result); });
 }
 
 BOOL ReadClientRect(HWND window, RECT* rect) {
@@ -297,7 +296,7 @@ BOOL ReadClientRect(HWND window, RECT* rect) {
     *rect = target->client;
     call.rect = target->client;
     return 1;
-  }, [&](Moment begun, BOOL result) { trace::ReadClientRect(begun, window, rect, result); });
+  }, [&](Moment begun, BOOL result) { trace::ClientRectLine(begun, window, rect, result); });
 }
 
 WNDPROC WindowProcOf(HWND window) {
@@ -305,7 +304,7 @@ WNDPROC WindowProcOf(HWND window) {
   call.window = window;
   return Intercept<WNDPROC>(
       call, [window] { return sim::WindowProc(window); },
-      [&](Moment begun, WNDPROC result) { trace::WindowProcOf(begun, window, result); });
+      [&](Moment begun, WNDPROC result) { trace::WindowProcReadLine(begun, window, result); });
 }
 
 DWORD WindowThread(HWND window) {
@@ -314,7 +313,7 @@ DWORD WindowThread(HWND window) {
   return Intercept<DWORD>(call, [window]() -> DWORD {
     const sim::Window* target = sim::Resolve(window);
     return target == nullptr ? 0 : target->thread;
-  }, [&](Moment begun, DWORD result) { trace::WindowThread(begun, window, result); });
+  }, [&](Moment begun, DWORD result) { trace::WindowThreadLine(begun, window, result); });
 }
 
 }  // namespace platform

@@ -82,7 +82,7 @@ static_assert(ApiName(static_cast<Api>(kApiCount - 1))[0] != '?' &&
               "kApiCount is one more than the last kind");
 
 constexpr UINT kAnyMessage = 0xFFFFFFFFu;
-constexpr std::size_t kNameBytes = 260;
+constexpr std::size_t kNameBytes = platform::kPathSize;
 
 // One call as the module made it. Only the fields of its kind are set.
 struct Call {
@@ -102,7 +102,7 @@ struct Call {
   std::uintptr_t result;  // what the call returned (a pointer as a number)
   bool parmsNull;         // MCI: no record was passed
   DWORD_PTR callback;     // MCI: dwCallback of the record
-  // MCI_OPEN: the 260 bytes of the element name field, the 16 of the device
+  // MCI_OPEN: the kNameBytes of the element name field, the 16 of the device
   // type and alias fields, as they were. Strings, console lines: the text.
   char text[kNameBytes + 1];
   char deviceType[16];

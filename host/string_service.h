@@ -1,4 +1,5 @@
-// Calls into the string service's entry table.
+// The host's string service as the module calls it: an operation of its
+// entry table, by slot.
 #pragma once
 
 #include <cstdint>
