@@ -1,5 +1,7 @@
 #include "entry.h"
 
+#include <optional>
+
 #include "host/host_services.h"
 #include "media/command_string.h"
 #include "media/video.h"
@@ -15,40 +17,40 @@ namespace {
 constexpr char kNotCalledViaCallout[] =
     "This module is designed to be called via the Quorvane CALLOUT mechanism.";
 
-// The first-call set-up. Returns false when it ends the call: a status 4, or
-// "CENV", which checks the environment and leaves the set-up to be repeated.
-bool SetUp(CalloutBlock block) {
+// The first-call set-up. Returns the status that ends the call there: 4, or
+// 0 for "CENV", which checks the environment and leaves the set-up to be
+// repeated; none when the request goes on to its handler.
+std::optional<Status> SetUp(CalloutBlock block) {
   const auto queryResult = static_cast<std::uint8_t>(platform::QueryOperatingSystem(player.osInfo));
   if (queryResult != 0) player.osInfo[2] = 255;
   if (player.osInfo[2] != host::kOsWindows95Family && player.osInfo[2] != host::kOsWindowsNtFamily) {
-    block.setStatus(kStatusSetUpFailed);
-    return false;
+    return kStatusSetUpFailed;
   }
 
   const platform::HostModule stringService =
       platform::FindModule(platform::kStringServiceName, sizeof platform::kStringServiceName - 1);
   if (stringService == nullptr) {
     SetReturnCode(0);
-    block.setStatus(kStatusSetUpFailed);
-    return false;
+    return kStatusSetUpFailed;
   }
-  SetReturnCode(platform::CallModule(stringService, player.stringService));
+  SetReturnCode(platform::CallModule(stringService, player.strings.table));
 
-  if (block.hasCode(QVP_CHECK_ENVIRONMENT)) return false;
+  if (block.hasCode(QVP_CHECK_ENVIRONMENT)) return kStatusOk;
 
   player.ownWndProc = reinterpret_cast<WNDPROC>(
       platform::ExportAddress(platform::kWindowProcName, sizeof platform::kWindowProcName - 1));
   player.setUpFlag = '1';
-  return true;
+  return std::nullopt;
 }
 
 // "RESZ": the window procedure refits the video itself. "CENV" once the
 // set-up is complete: nothing left to check.
-void Nothing(const Request&) {}
+Status Nothing(const Request&) { return kStatusOk; }
 
+// A request's handler returns the status the request ends with.
 struct Route {
   char code[QVP_CODE_SIZE + 1];
-  void (*handle)(const Request& request);
+  Status (*handle)(const Request& request);
   bool wait;  // the code asks to return when the clip has played
 };
 
@@ -65,11 +67,11 @@ constexpr Route kRoutes[] = {
     {QVP_CHECK_ENVIRONMENT, Nothing, false},
 };
 
-void Dispatch(CalloutBlock block, HWND window) {
+Status Dispatch(CalloutBlock block, HWND window) {
   for (const Route& route : kRoutes) {
     if (block.hasCode(route.code)) return route.handle(Request{block, window, route.wait});
   }
-  block.setStatus(kStatusRejected);
+  return kStatusRejected;
 }
 
 // The request's window: the third argument's, else the block's value.
@@ -78,18 +80,23 @@ HWND RequestWindow(CalloutBlock block, const unsigned char* window) {
                                             : block.value());
 }
 
+// The status the request ends with: the set-up's, when it ends the call,
+// else the handler's.
+Status Outcome(CalloutBlock block, const unsigned char* window) {
+  if (player.setUpFlag == '0') {
+    if (const std::optional<Status> ended = SetUp(block)) return *ended;
+  }
+  return Dispatch(block, RequestWindow(block, window));
+}
+
 int Serve(unsigned char* bytes, const unsigned char* window) {
   if (bytes == nullptr) {
     platform::ConsoleLine(kNotCalledViaCallout);
     return static_cast<int>(ReturnCode());
   }
   const CalloutBlock block(bytes);
-  block.setStatus(kStatusOk);
   SetReturnCode(platform::UppercaseInPlace(block.code(), QVP_CODE_SIZE));
-
-  if (player.setUpFlag == '0' && !SetUp(block)) return static_cast<int>(ReturnCode());
-
-  Dispatch(block, RequestWindow(block, window));
+  block.setStatus(Outcome(block, window));  // the one place a status is written
   return static_cast<int>(ReturnCode());
 }
 

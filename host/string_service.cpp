@@ -4,11 +4,11 @@
 
 namespace qvp {
 
-std::uint32_t CallStringService(const StringOperation* table, StringSlot slot,
-                                std::uint8_t* request, const char* text, const char* location) {
-  const StringOperation operation = table[slot];
+std::uint32_t CallStringService(StringService& service, StringSlot slot, const char* text,
+                                const char* location) {
+  const StringOperation operation = service.table[slot];
   if (operation == nullptr) platform::FatalError(kErrorNullStringService, 0, location);
-  return operation(request, text);
+  return operation(service.request, text);
 }
 
 }  // namespace qvp

@@ -1,5 +1,5 @@
-// The host's string service as the module calls it: an operation of its
-// entry table, by slot.
+// The host's string service as the module calls it: the entry table its
+// module entry fills, and the request block the module hands its operations.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,15 @@ namespace qvp {
 
 constexpr std::uint32_t kErrorNullStringService = 198;
 
-// Calls the operation in `slot`, or raises the host's run-time error 198
-// naming `location` when the slot is null (the request goes no further).
-std::uint32_t CallStringService(const StringOperation* table, StringSlot slot,
-                                std::uint8_t* request, const char* text, const char* location);
+struct StringService {
+  StringOperation table[kStringServiceSlots];
+  std::uint8_t request[kStringRequestSize];
+};
+
+// Calls the operation in `slot` on the service's request block and `text`,
+// or raises the host's run-time error 198 naming `location` when the slot is
+// null (the request goes no further). Returns the operation's result.
+std::uint32_t CallStringService(StringService& service, StringSlot slot, const char* text,
+                                const char* location);
 
 }  // namespace qvp

@@ -41,23 +41,19 @@ constexpr char kOpenOnAnotherThread[] =
 
 }  // namespace
 
-bool StartClipRequest(const Request& request, const Clip& clip, Status failure, ClipName& name,
-                      std::uint16_t* length) {
+Status StartClipRequest(const Request& request, const Clip& clip, StringService& strings,
+                        Status failure, ClipName& name, std::uint16_t* length) {
   BlankKeptTexts();
-  *length = ExtractClipName(request.block.text(), name);
-  if (*length == 0 && clip.deviceId == 0) {
-    request.block.setStatus(kStatusRejected);
-    return false;
-  }
+  *length = ExtractClipName(strings, request.block.text(), name);
+  if (*length == 0 && clip.deviceId == 0) return kStatusRejected;
   // MCI answers a device only on the thread that opened it: from here the
   // request could neither replay nor close the clip, and must not forget a
   // device that still holds the alias.
   if (clip.deviceId != 0 && clip.thread != platform::CurrentThread() && ClipIsOpen(clip)) {
     KeepErrorText(kOpenOnAnotherThread);
-    request.block.setStatus(failure);
-    return false;
+    return failure;
   }
-  return true;
+  return kStatusOk;
 }
 
 MCIERROR OpenClip(Clip& clip, DWORD flags, DWORD style) {
@@ -83,15 +79,6 @@ MCIERROR SendToClip(const Clip& clip, UINT command, DWORD_PTR flags, void* parms
   return SendToDevice(clip.deviceId, clip.alias, command, flags, parms);
 }
 
-bool SendOrEndRequest(const Request& request, Clip& clip, UINT command, DWORD_PTR flags,
-                      void* parms, Status failure) {
-  const MCIERROR error = SendToClip(clip, command, flags, parms);
-  if (error == 0) return true;
-  CloseClipAfterFailure(clip);
-  FailRequest(request.block, failure, error);
-  return false;
-}
-
 MCIERROR CloseClip(Clip& clip) {
   const MCIDEVICEID closing = clip.deviceId;
   clip.deviceId = 0;
@@ -113,7 +100,11 @@ bool ClipIsOpen(const Clip& clip) {
   return clip.deviceId != 0 && platform::GetMciDeviceId(clip.alias) == clip.deviceId;
 }
 
-void CloseClipAfterFailure(Clip& clip) { SetReturnCode(CloseClip(clip)); }
+Status EndAfterRefusal(Clip& clip, MCIERROR error, Status failure) {
+  SetReturnCode(CloseClip(clip));
+  SetReturnCode(ReportMciError(error));
+  return failure;
+}
 
 DWORD_PTR AskClipStatus(const Clip& clip, DWORD item) {
   MCI_DGV_STATUS_PARMS status{};
@@ -131,13 +122,14 @@ void SilenceWave(const Clip& clip) {
   if (mode == mci::kModePlay || mode == mci::kModePause) SendStep(clip, mci::kStop);
 }
 
-bool PlayFromStart(const Request& request, Clip& clip, Status failure) {
+Status PlayFromStart(const Request& request, Clip& clip, Status failure) {
   MCI_PLAY_PARMS play{};
   const DWORD flags = request.wait ? mci::kFrom | mci::kWait : mci::kFrom;
   clip.waitingPlay = request.wait;
-  const bool played = SendOrEndRequest(request, clip, mci::kPlay, flags, &play, failure);
+  const MCIERROR error = SendToClip(clip, mci::kPlay, flags, &play);
+  const Status status = error == 0 ? kStatusOk : EndAfterRefusal(clip, error, failure);
   clip.waitingPlay = false;
-  return played;
+  return status;
 }
 
 }  // namespace qvp

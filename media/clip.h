@@ -7,18 +7,18 @@
 
 #include "clip_name.h"
 #include "platform/platform.h"
-#include "state/player_state.h"
 #include "request/request.h"
+#include "state/player_state.h"
 
 namespace qvp {
 
 // The start of a clip request: both kept texts blanked, the block text made
-// into `name` (its length in *length). Returns false when the request ends
-// there: with status 5 when there is no name and no clip of the kind open,
-// with `failure` and a text of the module's own when the clip is open on
-// another thread of the host.
-bool StartClipRequest(const Request& request, const Clip& clip, Status failure, ClipName& name,
-                      std::uint16_t* length);
+// into `name` by the string service (its length in *length). kStatusOk when
+// the request goes on; else the status it ends with: 5 when there is no
+// name and no clip of the kind open, `failure` (with a text of the module's
+// own) when the clip is open on another thread of the host.
+Status StartClipRequest(const Request& request, const Clip& clip, StringService& strings,
+                        Status failure, ClipName& name, std::uint16_t* length);
 
 // MCI_OPEN of clip.name under the clip's device type and alias, with
 // `flags` and the window style `style`; on success the clip's deviceId is
@@ -31,12 +31,6 @@ MCIERROR OpenClip(Clip& clip, DWORD flags, DWORD style);
 // answer is MCI's own for a closed device, so no other device ever gets the
 // clip's commands.
 MCIERROR SendToClip(const Clip& clip, UINT command, DWORD_PTR flags, void* parms);
-
-// A step of a request: sends the command and, when MCI refuses it, closes
-// the clip, gives the block `failure` and keeps MCI's text. Returns whether
-// the request goes on.
-bool SendOrEndRequest(const Request& request, Clip& clip, UINT command, DWORD_PTR flags,
-                      void* parms, Status failure);
 
 // MCI_CLOSE with MCI_WAIT; returns MCI's result. deviceId is 0 before the
 // close is sent, so a device opened while MCI closes is not forgotten. A
@@ -51,9 +45,11 @@ bool CloseRefused(const Clip& clip);
 // may have closed it).
 bool ClipIsOpen(const Clip& clip);
 
-// Closes the clip after a later step failed: the result goes to returnCode,
-// so the error being reported stays the failed step's.
-void CloseClipAfterFailure(Clip& clip);
+// MCI refused a step after the open, with `error`: the clip is closed and
+// MCI's text of the step kept. The close's result, then the text call's,
+// become the entry's value (so the error reported stays the step's), stored
+// here as each returns. Returns `failure`, the status the request ends with.
+Status EndAfterRefusal(Clip& clip, MCIERROR error, Status failure);
 
 // MCI_STATUS of one item, with MCI_WAIT: MCI's answer, or 0 when MCI does
 // not give one. Its result is kept nowhere.
@@ -76,8 +72,9 @@ void StopIfPaused(const Clip& clip);
 void SilenceWave(const Clip& clip);
 
 // The request's play from position 0 to the end, waiting for the end when
-// the request asks to; on a refusal the request ends with `failure`. While a
-// play waits, the clip is marked waitingPlay.
-bool PlayFromStart(const Request& request, Clip& clip, Status failure);
+// the request asks to. kStatusOk when MCI plays it; on a refusal the request
+// ends (EndAfterRefusal) with `failure`. While the play, and the end of a
+// refused one, are under way, the clip is marked waitingPlay.
+Status PlayFromStart(const Request& request, Clip& clip, Status failure);
 
 }  // namespace qvp

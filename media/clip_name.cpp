@@ -2,19 +2,18 @@
 
 #include <cstring>
 
-#include "host/string_service.h"
 #include "qvplayer.h"
 
 namespace qvp {
 
-std::uint16_t ExtractClipName(const char* text, ClipName& name) {
-  std::uint8_t* request = player.stringRequest;
+std::uint16_t ExtractClipName(StringService& strings, const char* text, ClipName& name) {
+  std::uint8_t* request = strings.request;
   SetRequestRange(request, 1, QVP_TEXT_SIZE);
-  SetReturnCode(CallStringService(player.stringService, kFindFirstNonSpace, request, text,
-                                  "ExtractClipName: FindFirstNonSpace"));
+  SetReturnCode(
+      CallStringService(strings, kFindFirstNonSpace, text, "ExtractClipName: FindFirstNonSpace"));
   // The second find works on the request exactly as the first left it.
-  SetReturnCode(CallStringService(player.stringService, kFindLastNonSpace, request, text,
-                                  "ExtractClipName: FindLastNonSpace"));
+  SetReturnCode(
+      CallStringService(strings, kFindLastNonSpace, text, "ExtractClipName: FindLastNonSpace"));
 
   const std::uint16_t end = RequestPosition(request, kEndPos);
   std::uint16_t output = 1;
@@ -25,8 +24,8 @@ std::uint16_t ExtractClipName(const char* text, ClipName& name) {
       SetRequestNumber(request, kStartPos, 1);
       SetRequestNumber(request, kCharPos, scan);
       request[kOutcome] = 0;
-      SetReturnCode(CallStringService(player.stringService, kClassifyCharAt, request, text,
-                                      "ExtractClipName: ClassifyCharAt"));
+      SetReturnCode(
+          CallStringService(strings, kClassifyCharAt, text, "ExtractClipName: ClassifyCharAt"));
     } else {
       request[kOutcome] = 99;
     }

@@ -10,11 +10,12 @@ namespace qvp {
 namespace {
 
 // command := the block text up to its last character that is not a space,
-// then a NUL. Nothing reads the command past its NUL.
-void BuildCommandString(const char* text, char (&command)[kNameSize]) {
-  std::uint8_t* request = player.stringRequest;
+// then a NUL. Nothing reads the command past its NUL. The find's result
+// becomes the entry's value.
+void BuildCommandString(StringService& strings, const char* text, char (&command)[kNameSize]) {
+  std::uint8_t* request = strings.request;
   SetRequestRange(request, 1, QVP_TEXT_SIZE);
-  SetReturnCode(CallStringService(player.stringService, kFindLastNonSpace, request, text,
+  SetReturnCode(CallStringService(strings, kFindLastNonSpace, text,
                                   "BuildCommandString: FindLastNonSpace"));
   std::uint16_t length = request[kOutcome] != 0 ? 0 : RequestPosition(request, kEndPos);
   if (length > QVP_TEXT_SIZE) length = QVP_TEXT_SIZE;  // never past the block
@@ -42,9 +43,9 @@ void ParseLeadingNumber(CalloutBlock block) {
 
 }  // namespace
 
-void SendCommandString(const Request& request) {
+Status SendCommandString(const Request& request) {
   char command[kNameSize];
-  BuildCommandString(request.block.text(), command);
+  BuildCommandString(player.strings, request.block.text(), command);
   BlankKeptTexts();
   // Marked before the send for a request nested in it, and after it, since
   // MCI may write its answer when those have blanked the text.
@@ -52,23 +53,27 @@ void SendCommandString(const Request& request) {
   const MCIERROR error =
       platform::SendMciString(command, player.texts.returnText, kKeptTextSize, request.window);
   player.texts.returnWritten = true;
+  // MCI's refusal is the host's to read with "MCIE": the request itself succeeds.
   if (error != 0) {
-    ReportMciError(error);
-    return;
+    SetReturnCode(ReportMciError(error));
+    return kStatusOk;
   }
   BlankErrorText();  // a request nested in the send may have reported an error
   NulToSpace(player.texts.returnText);
+  return kStatusOk;
 }
 
-void HandBackReturnText(const Request& request) {
+Status HandBackReturnText(const Request& request) {
   std::memcpy(request.block.text(), player.texts.returnText, QVP_TEXT_SIZE);
   ParseLeadingNumber(request.block);
   BlankNulTail(request.block.text());
+  return kStatusOk;
 }
 
-void HandBackErrorText(const Request& request) {
+Status HandBackErrorText(const Request& request) {
   std::memcpy(request.block.text(), player.texts.errorText, QVP_TEXT_SIZE);
   BlankNulTail(request.block.text());
+  return kStatusOk;
 }
 
 }  // namespace qvp

@@ -5,14 +5,16 @@
 
 namespace qvp {
 
+// Each returns the status the request ends with: 0, whatever MCI answered.
+
 // "MCI ": sends the block text, trailing spaces removed, with the request's
 // window for notifications; keeps MCI's return text or its error text.
-void SendCommandString(const Request& request);
+Status SendCommandString(const Request& request);
 
 // "MCIR": the kept return text into the block text, its leading number into value.
-void HandBackReturnText(const Request& request);
+Status HandBackReturnText(const Request& request);
 
 // "MCIE": the kept error text into the block text.
-void HandBackErrorText(const Request& request);
+Status HandBackErrorText(const Request& request);
 
 }  // namespace qvp

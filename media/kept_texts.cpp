@@ -26,23 +26,17 @@ void NulToSpace(char* text) {
   text[position] = ' ';
 }
 
-void ReportMciError(MCIERROR error) {
-  if (error == 0) return;
+std::uint32_t ReportMciError(MCIERROR error) {
   player.texts.errorWritten = true;
-  SetReturnCode(static_cast<std::uint32_t>(
-      platform::GetMciErrorText(error, player.texts.errorText, kKeptTextSize)));
+  const BOOL result = platform::GetMciErrorText(error, player.texts.errorText, kKeptTextSize);
   NulToSpace(player.texts.errorText);
+  return static_cast<std::uint32_t>(result);
 }
 
 void KeepErrorText(const char* text) {
   std::memset(player.texts.errorText, ' ', kKeptTextSize);
   std::memcpy(player.texts.errorText, text, std::strlen(text));
   player.texts.errorWritten = true;
-}
-
-void FailRequest(CalloutBlock block, Status status, MCIERROR error) {
-  block.setStatus(status);
-  ReportMciError(error);
 }
 
 }  // namespace qvp

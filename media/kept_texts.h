@@ -2,8 +2,9 @@
 // text of a failure.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/platform.h"
-#include "request/callout_block.h"
 
 namespace qvp {
 
@@ -16,15 +17,12 @@ void BlankErrorText();
 // positions 1 to 255, position 256 becomes a space.
 void NulToSpace(char* text);
 
-// When `error` is not 0, fetches MCI's text for it into the kept error text
-// (the text call's result to returnCode); the caller then ends its call.
-void ReportMciError(MCIERROR error);
+// Fetches MCI's text for `error`, which is not 0, into the kept error text.
+// Returns the text call's result, which the caller makes the entry's value.
+std::uint32_t ReportMciError(MCIERROR error);
 
 // A failure of the module's own, with no MCI error: `text` becomes the kept
 // error text.
 void KeepErrorText(const char* text);
-
-// A media request fails: `status` into the block, then ReportMciError.
-void FailRequest(CalloutBlock block, Status status, MCIERROR error);
 
 }  // namespace qvp

@@ -12,44 +12,40 @@ namespace qvp {
 namespace {
 
 // Hands `window` to the device and fits the video to its client area.
-// Returns false when a step failed and the request has ended.
-bool PutVideoInWindow(const Request& request, VideoClip& video, HWND window) {
+// kStatusOk when the request goes on, else the status it ends with.
+Status PutVideoInWindow(VideoClip& video, HWND window) {
   // A window of another thread cannot be served: its messages, and so the
   // refit and the close with the window, come on that thread, which MCI
   // does not let use the clip. As a window that cannot be used: status 5.
   const DWORD owner = platform::WindowThread(window);
   if (owner != 0 && owner != platform::CurrentThread()) {
-    CloseClipAfterFailure(video.clip);
-    request.block.setStatus(kStatusRejected);
-    return false;
+    SetReturnCode(CloseClip(video.clip));
+    return kStatusRejected;
   }
 
   const HWND sixteenBits = SixteenBitWindow(window);
   video.displayWindow = sixteenBits;
   MCI_DGV_WINDOW_PARMS parms{};
   parms.hWnd = sixteenBits;
-  if (!SendOrEndRequest(request, video.clip, mci::kWindow, kWindowFlags, &parms, kStatusRejected)) {
-    return false;
+  if (const MCIERROR error = SendToClip(video.clip, mci::kWindow, kWindowFlags, &parms)) {
+    return EndAfterRefusal(video.clip, error, kStatusRejected);
   }
 
   // A full handle is measured as it is: Windows gives a later window the
   // same low 16 bits, so a window that has gone must not be taken for the
   // one that now has them.
-  const HWND measured = IsLow16BitName(window) ? sixteenBits : window;
-  MCIERROR error = 0;
-  switch (FitVideoToWindow(video.clip, measured, &error)) {
-    case Fit::kDone:
-      return true;
-    case Fit::kNoClientArea:  // no MCI failure, so no error text
-      CloseClipAfterFailure(video.clip);
-      request.block.setStatus(kStatusRejected);
-      return false;
-    case Fit::kRefused:
-      CloseClipAfterFailure(video.clip);
-      FailRequest(request.block, kStatusRejected, error);
-      return false;
+  RECT area{};
+  const BOOL measured =
+      platform::ReadClientRect(IsLow16BitName(window) ? sixteenBits : window, &area);
+  SetReturnCode(static_cast<std::uint32_t>(measured));
+  if (measured == 0) {  // no MCI failure, so no error text
+    SetReturnCode(CloseClip(video.clip));
+    return kStatusRejected;
   }
-  return false;
+  if (const MCIERROR error = FitVideoToArea(video.clip, area)) {
+    return EndAfterRefusal(video.clip, error, kStatusRejected);
+  }
+  return kStatusOk;
 }
 
 // The window the open clip shows in, as MCI answers it; null when MCI does
@@ -60,11 +56,13 @@ HWND AskDisplayWindow(const Clip& clip) {
 
 }  // namespace
 
-void PlayVideo(const Request& request) {
+Status PlayVideo(const Request& request) {
   VideoClip& video = player.video;
   ClipName name;
   std::uint16_t length = 0;
-  if (!StartClipRequest(request, video.clip, kStatusVideoFailed, name, &length)) return;
+  const Status started =
+      StartClipRequest(request, video.clip, player.strings, kStatusVideoFailed, name, &length);
+  if (started != kStatusOk) return started;
 
   // A window MCI made for the clip belongs to the video driver, which MCI
   // unloads with the clip: subclassed, it would take the host down when the
@@ -83,11 +81,14 @@ void PlayVideo(const Request& request) {
   if (video.clip.deviceId != 0 &&
       (video.clip.mustClose || std::memcmp(name, video.clip.name, kNameSize) != 0)) {
     const MCIERROR error = CloseClip(video.clip);
-    if (CloseRefused(video.clip)) return FailRequest(request.block, kStatusVideoFailed, error);
+    if (CloseRefused(video.clip)) {
+      SetReturnCode(ReportMciError(error));
+      return kStatusVideoFailed;
+    }
     keptWindow = nullptr;
   }
   if (keptWindow != video.subclass.window && video.subclass.window != nullptr) {
-    RemoveWindowProc(video.subclass);
+    SetReturnCode(RemoveWindowProc(video.subclass));
   }
 
   std::memcpy(video.clip.name, name, kNameSize);
@@ -95,7 +96,10 @@ void PlayVideo(const Request& request) {
     const MCIERROR error = window == nullptr
                                ? OpenClip(video.clip, kVideoOpenFlags | mci::kDgvOpenWs, kPopUpStyle)
                                : OpenClip(video.clip, kVideoOpenFlags, 0);
-    if (error != 0) return FailRequest(request.block, kStatusVideoFailed, error);
+    if (error != 0) {
+      SetReturnCode(ReportMciError(error));
+      return kStatusVideoFailed;
+    }
     // The window the open made, asked before the video goes anywhere else
     // (MCI then answers that window, while its own lives on, hidden): the
     // pop-up, whose handle a host can learn and name, or the window that may
@@ -106,23 +110,27 @@ void PlayVideo(const Request& request) {
     // Those bits were of a window that had gone before the request: as for
     // a window that does not exist.
     if (NamesWindow(window, video.ownWindow)) {
-      CloseClipAfterFailure(video.clip);
-      request.block.setStatus(kStatusRejected);
-      return;
+      SetReturnCode(CloseClip(video.clip));
+      return kStatusRejected;
     }
   } else {
     StopIfPaused(video.clip);  // a replay
   }
 
-  if (window != nullptr && !PutVideoInWindow(request, video, window)) return;
-  if (!PlayFromStart(request, video.clip, kStatusVideoFailed)) return;
+  if (window != nullptr) {
+    const Status shown = PutVideoInWindow(video, window);
+    if (shown != kStatusOk) return shown;
+  }
+  const Status played = PlayFromStart(request, video.clip, kStatusVideoFailed);
+  if (played != kStatusOk) return played;
 
   if (window != nullptr && window != video.subclass.window) {
     // One window at a time: a request made from a window procedure during
     // this one may have subclassed another window meanwhile.
-    if (video.subclass.window != nullptr) RemoveWindowProc(video.subclass);
+    if (video.subclass.window != nullptr) SetReturnCode(RemoveWindowProc(video.subclass));
     InstallWindowProc(video.subclass, window);
   }
+  return kStatusOk;
 }
 
 }  // namespace qvp

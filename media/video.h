@@ -5,6 +5,7 @@
 
 namespace qvp {
 
-void PlayVideo(const Request& request);
+// Returns the status the request ends with.
+Status PlayVideo(const Request& request);
 
 }  // namespace qvp

@@ -51,31 +51,31 @@ void InstallWindowProc(Subclass& subclass, HWND window) {
   }
 }
 
-void RestoreWindowProc(Subclass& subclass) {
+MaybeResult RestoreWindowProc(Subclass& subclass) {
   // Only while QVP_wndProc is the window's procedure: a host that subclassed
   // the window after the module keeps its own procedure on top, and
   // QVP_wndProc stays in the chain below it, passing messages on. With the
   // chain table full, the window gets its procedure back all the same.
+  MaybeResult displaced;
   const WNDPROC current = platform::WindowProcOf(subclass.window);
   if (current == player.ownWndProc || current == nullptr || !KeepInChain(subclass)) {
-    const WNDPROC displaced = platform::SetWindowProc(subclass.window, subclass.previous);
-    SetReturnCode(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(displaced)));
+    const WNDPROC procedure = platform::SetWindowProc(subclass.window, subclass.previous);
+    displaced = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(procedure));
   }
   subclass.window = nullptr;
+  return displaced;
 }
 
-void RemoveWindowProc(Subclass& subclass) {
-  RestoreWindowProc(subclass);
+MaybeResult RemoveWindowProc(Subclass& subclass) {
+  const MaybeResult displaced = RestoreWindowProc(subclass);
   subclass.previous = nullptr;
+  return displaced;
 }
 
-Fit FitVideoToWindow(const Clip& clip, HWND window, MCIERROR* error) {
+MCIERROR FitVideoToArea(const Clip& clip, const RECT& area) {
   MCI_DGV_PUT_PARMS put{};
-  const BOOL measured = platform::ReadClientRect(window, &put.rc);
-  SetReturnCode(static_cast<std::uint32_t>(measured));
-  if (measured == 0) return Fit::kNoClientArea;
-  *error = SendToClip(clip, mci::kPut, kPutFlags, &put);
-  return *error == 0 ? Fit::kDone : Fit::kRefused;
+  put.rc = area;
+  return SendToClip(clip, mci::kPut, kPutFlags, &put);
 }
 
 }  // namespace qvp

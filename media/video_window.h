@@ -14,24 +14,23 @@ namespace qvp {
 // on itself: from then on a host's FreeLibrary leaves it loaded.
 void InstallWindowProc(Subclass& subclass, HWND window);
 
-// Gives the window its previous procedure back (the result to returnCode),
-// unless a host has subclassed it since: then QVP_wndProc stays in its chain
-// (a ChainedWindow). The subclass has no window afterwards; `previous` is
-// left, for a message still to be passed on to it.
-void RestoreWindowProc(Subclass& subclass);
+// Gives the window its previous procedure back, unless a host has subclassed
+// it since: then QVP_wndProc stays in its chain (a ChainedWindow). The
+// subclass has no window afterwards; `previous` is left, for a message still
+// to be passed on to it. Returns what the call that gave the procedure back
+// answered, the procedure it displaced, which the caller makes the entry's
+// value; none when the procedure stayed.
+MaybeResult RestoreWindowProc(Subclass& subclass);
 
 // RestoreWindowProc, and the previous procedure is forgotten: the subclass
 // is gone.
-void RemoveWindowProc(Subclass& subclass);
+MaybeResult RemoveWindowProc(Subclass& subclass);
 
 // The entry for a window QVP_wndProc stays chained in, or null.
 ChainedWindow* FindChainedWindow(HWND window);
 
-enum class Fit { kDone, kNoClientArea, kRefused };
-
-// Fits the video to the client area of `window`: GetClientRect (its result
-// to returnCode), then MCI_PUT of that rectangle as the destination. On
-// kRefused, *error holds MCI's answer to the MCI_PUT.
-Fit FitVideoToWindow(const Clip& clip, HWND window, MCIERROR* error);
+// Fits the video to `area`, a client area as GetClientRect measured it:
+// MCI_PUT of it as the destination. Returns MCI's answer.
+MCIERROR FitVideoToArea(const Clip& clip, const RECT& area);
 
 }  // namespace qvp

@@ -17,15 +17,16 @@ constexpr char kStillPlaying[] =
 
 }  // namespace
 
-void PlayWave(const Request& request) {
+Status PlayWave(const Request& request) {
   Clip& wave = player.wave;
   ClipName name;
   std::uint16_t length = 0;
-  if (!StartClipRequest(request, wave, kStatusWaveFailed, name, &length)) return;
+  const Status started =
+      StartClipRequest(request, wave, player.strings, kStatusWaveFailed, name, &length);
+  if (started != kStatusOk) return started;
   if (wave.waitingPlay) {
     KeepErrorText(kStillPlaying);
-    request.block.setStatus(kStatusWaveFailed);
-    return;
+    return kStatusWaveFailed;
   }
 
   // Another name closes the open clip; an empty name replays it. A close
@@ -34,18 +35,24 @@ void PlayWave(const Request& request) {
       (wave.mustClose || (length != 0 && std::memcmp(name, wave.name, kNameSize) != 0))) {
     SilenceWave(wave);
     const MCIERROR error = CloseClip(wave);
-    if (CloseRefused(wave)) return FailRequest(request.block, kStatusWaveFailed, error);
+    if (CloseRefused(wave)) {
+      SetReturnCode(ReportMciError(error));
+      return kStatusWaveFailed;
+    }
   }
 
   // Taken even when no open follows, so an empty name replaces the name.
   std::memcpy(wave.name, name, kNameSize);
   if (wave.deviceId == 0) {
     const MCIERROR error = OpenClip(wave, kWaveOpenFlags, 0);
-    if (error != 0) return FailRequest(request.block, kStatusWaveFailed, error);
+    if (error != 0) {
+      SetReturnCode(ReportMciError(error));
+      return kStatusWaveFailed;
+    }
   } else {
     SilenceWave(wave);  // a replay
   }
-  PlayFromStart(request, wave, kStatusWaveFailed);
+  return PlayFromStart(request, wave, kStatusWaveFailed);
 }
 
 }  // namespace qvp

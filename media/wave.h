@@ -5,6 +5,7 @@
 
 namespace qvp {
 
-void PlayWave(const Request& request);
+// Returns the status the request ends with.
+Status PlayWave(const Request& request);
 
 }  // namespace qvp

@@ -29,8 +29,8 @@ void EnsureInitialised() {
   InitialiseClip(player.wave, mci::kWaveAudio, QVP_WAVE_ALIAS);
   player.video.subclass = Subclass{};
   qvp_put_be16(player.osInfo, platform::kOsInfoSize);
-  for (StringOperation& slot : player.stringService) slot = nullptr;
-  player.stringRequest[kMode] = 0;
+  for (StringOperation& slot : player.strings.table) slot = nullptr;
+  player.strings.request[kMode] = 0;
   SetReturnCode(0);
   player.initialised = true;
 }

@@ -5,8 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
-#include "host/string_request.h"
+#include "host/string_service.h"
 #include "platform/platform.h"
 #include "qvplayer.h"
 
@@ -85,9 +86,8 @@ struct PlayerState {
 
   // Set-up: the operating-system information block the host fills.
   std::uint8_t osInfo[platform::kOsInfoSize];
-  // The host string service and its request block.
-  StringOperation stringService[kStringServiceSlots];
-  std::uint8_t stringRequest[kStringRequestSize];
+  // The host string service: its entry table and its request block.
+  StringService strings;
 
   // What the entries return: the result of the last host or platform call
   // whose result no other field keeps. Big-endian.
@@ -99,7 +99,15 @@ extern PlayerState player;
 // Gives `player` its initial values on the first entry into the module.
 void EnsureInitialised();
 
+// A step whose result becomes the entry's value returns it, and the caller
+// stores it here, as the step returns: SetReturnCode(Step(...)).
 inline void SetReturnCode(std::uint32_t value) { qvp_put_be32(player.returnCode, value); }
+// The result of a step that makes such a call only sometimes: none when it
+// made none, and the entry's value stays as it was.
+using MaybeResult = std::optional<std::uint32_t>;
+inline void SetReturnCode(MaybeResult value) {
+  if (value) SetReturnCode(*value);
+}
 inline std::uint32_t ReturnCode() {
   return static_cast<std::uint32_t>(qvp_get_be32(player.returnCode));
 }

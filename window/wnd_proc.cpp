@@ -52,7 +52,9 @@ bool IsActedOn(UINT message) {
 // Whether `window`, as Windows passes it, is the subclassed window. A host
 // may have named that window by its low 16 bits, which user32 accepts for
 // the full handle it then passes here.
-bool IsSubclassedWindow(HWND window) { return NamesWindow(player.video.subclass.window, window); }
+bool IsSubclassedWindow(const VideoClip& video, HWND window) {
+  return NamesWindow(video.subclass.window, window);
+}
 
 LRESULT Result() { return static_cast<LRESULT>(static_cast<std::int32_t>(ReturnCode())); }
 
@@ -60,36 +62,34 @@ LRESULT Result() { return static_cast<LRESULT>(static_cast<std::int32_t>(ReturnC
 // step failed and the procedure ends without passing the message on. A clip
 // a command string has closed is not refitted: the window's own procedure
 // still gets every WM_SIZE, and the kept texts stay as they are.
-Did RefitVideo() {
-  if (!ClipIsOpen(player.video.clip)) return Did::kClipClosedBefore;
+Did RefitVideo(VideoClip& video) {
+  if (!ClipIsOpen(video.clip)) return Did::kClipClosedBefore;
   BlankKeptTexts();
-  MCIERROR error = 0;
-  switch (FitVideoToWindow(player.video.clip, player.video.displayWindow, &error)) {
-    case Fit::kDone:
-      return Did::kRefitted;
-    case Fit::kNoClientArea:
-      return Did::kRefitFailed;
-    case Fit::kRefused:
-      ReportMciError(error);
-      return Did::kRefitFailed;
+  RECT area{};
+  const BOOL measured = platform::ReadClientRect(video.displayWindow, &area);
+  SetReturnCode(static_cast<std::uint32_t>(measured));
+  if (measured == 0) return Did::kRefitFailed;
+  if (const MCIERROR error = FitVideoToArea(video.clip, area)) {
+    SetReturnCode(ReportMciError(error));
+    return Did::kRefitFailed;
   }
-  return Did::kRefitFailed;
+  return Did::kRefitted;
 }
 
-void RepaintVideo(HWND window) {
+void RepaintVideo(const Clip& clip, HWND window) {
   PAINTSTRUCT paint;
   MCI_DGV_UPDATE_PARMS update{};
   update.hDC = platform::BeginWindowPaint(window, &paint);
-  SetReturnCode(SendToClip(player.video.clip, mci::kUpdate, kUpdateFlags, &update));
+  SetReturnCode(SendToClip(clip, mci::kUpdate, kUpdateFlags, &update));
   SetReturnCode(static_cast<std::uint32_t>(platform::EndWindowPaint(window, &paint)));
 }
 
 // The window is going: the clip closes with it (a failed close stops
-// nothing) and the window gets its own procedure back before that procedure
-// sees the message.
-void CloseVideoWithWindow() {
-  CloseClip(player.video.clip);
-  RestoreWindowProc(player.video.subclass);
+// nothing, and its result is kept nowhere) and the window gets its own
+// procedure back before that procedure sees the message.
+void CloseVideoWithWindow(VideoClip& video) {
+  CloseClip(video.clip);
+  SetReturnCode(RestoreWindowProc(video.subclass));
 }
 
 // returnCode keeps the low 32 bits of a procedure's answer, which goes back
@@ -103,24 +103,25 @@ LRESULT PassOn(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPAR
   return KeepResult(platform::CallWindowProcedure(procedure, window, message, wParam, lParam));
 }
 
-LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Did* did) {
-  Subclass& subclass = player.video.subclass;
+LRESULT ServeVideoWindow(VideoClip& video, HWND window, UINT message, WPARAM wParam,
+                         LPARAM lParam, Did* did) {
+  Subclass& subclass = video.subclass;
   // What the video work dispatches may end or move the subclass (a
   // WM_DESTROY, a request from a window procedure); the message still goes
   // on to the procedure the window had when it came in.
   const WNDPROC previous = subclass.previous;
   switch (message) {
     case wm::kSize:
-      *did = RefitVideo();
+      *did = RefitVideo(video);
       if (*did == Did::kRefitFailed) return Result();
       break;
     case wm::kPaint:
-      RepaintVideo(window);
+      RepaintVideo(video.clip, window);
       *did = Did::kRepainted;
       break;
     case wm::kDestroy:
     case wm::kNcDestroy:
-      CloseVideoWithWindow();
+      CloseVideoWithWindow(video);
       *did = Did::kClosedClip;
       break;
     default:
@@ -130,7 +131,7 @@ LRESULT ServeVideoWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   // Forget the displaced procedure once the subclass is gone. A request made
   // from inside that procedure may have left the window subclassed with no
   // clip open; it still needs the procedure then.
-  if (player.video.clip.deviceId == 0 && subclass.window == nullptr) subclass.previous = nullptr;
+  if (video.clip.deviceId == 0 && subclass.window == nullptr) subclass.previous = nullptr;
   return result;
 }
 
@@ -149,28 +150,29 @@ LRESULT ServeChainedWindow(ChainedWindow& chained, HWND window, UINT message, WP
 
 // The subclassed window after a failed request closed its clip: no video
 // work, but the window keeps working, and its end ends the subclass.
-LRESULT ServeOrphanedWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Did* did) {
-  Subclass& subclass = player.video.subclass;
+LRESULT ServeOrphanedWindow(Subclass& subclass, HWND window, UINT message, WPARAM wParam,
+                            LPARAM lParam, Did* did) {
   const WNDPROC previous = subclass.previous;
   if (message == wm::kDestroy || message == wm::kNcDestroy) {
-    RemoveWindowProc(subclass);
+    SetReturnCode(RemoveWindowProc(subclass));
     *did = Did::kEndedSubclass;
   }
   return PassOn(previous, window, message, wParam, lParam);
 }
 
 LRESULT Serve(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Did* did) {
-  if (!IsSubclassedWindow(window)) {
+  VideoClip& video = player.video;
+  if (!IsSubclassedWindow(video, window)) {
     if (ChainedWindow* chained = FindChainedWindow(window)) {
       return ServeChainedWindow(*chained, window, message, wParam, lParam, did);
     }
     *did = Did::kNotServed;
     return KeepResult(platform::DefaultWindowProc(window, message, wParam, lParam));
   }
-  if (player.video.clip.deviceId == 0) {
-    return ServeOrphanedWindow(window, message, wParam, lParam, did);
+  if (video.clip.deviceId == 0) {
+    return ServeOrphanedWindow(video.subclass, window, message, wParam, lParam, did);
   }
-  return ServeVideoWindow(window, message, wParam, lParam, did);
+  return ServeVideoWindow(video, window, message, wParam, lParam, did);
 }
 
 }  // namespace

@@ -56,10 +56,10 @@ void ExpectInitialValues() {
   EXPECT_EQ(qvp::player.wave.deviceId, 0u);
   EXPECT_EQ(qvp::player.video.subclass.window, nullptr);
   for (int slot = 0; slot < strsvc::kSlots; ++slot) {
-    EXPECT_EQ(qvp::player.stringService[slot], nullptr) << "string-service slot " << slot;
+    EXPECT_EQ(qvp::player.strings.table[slot], nullptr) << "string-service slot " << slot;
   }
   EXPECT_EQ(qvp_get_be16(qvp::player.osInfo), 14u) << "size field of the system information";
-  EXPECT_EQ(qvp::player.stringRequest[strsvc::kMode], 0);
+  EXPECT_EQ(qvp::player.strings.request[strsvc::kMode], 0);
   EXPECT_EQ(qvp_get_be32(qvp::player.returnCode), 0u);
 }
 
