@@ -1,6 +1,7 @@
 // Reading the simulated platform's log of calls, for every native suite: the
-// calls as one line of short names (with the MCI commands' devices and flags
-// when asked), the last or first call of a kind, and MCI's texts.
+// calls as one line of short names, all of them or those that are the
+// module's contract (with the MCI commands' devices and flags when asked),
+// the last or first call of a kind, and MCI's texts.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -61,8 +62,6 @@ enum Detail : unsigned {
   // names the module's clip, are left out unless asked for: the stale-device
   // tests look at it.
   kLookups = 1,
-  // Only the MCI commands, each as name(device,flags), e.g. "play(1,0x4)".
-  kMciArguments = 2,
 };
 
 // The calls that only look something up: a device by its alias, the
@@ -72,27 +71,96 @@ inline bool IsLookup(sim::Api api) {
          api == sim::Api::WindowThread || api == sim::Api::WindowProcOf;
 }
 
-// The calls made since the log was last cleared, e.g. "upper open play".
+// Every call made since the log was last cleared, e.g. "upper open play",
+// for the tests whose subject is the whole sequence: the entry's and the
+// set-up's, and a question's place among the calls. A sequence check of a
+// request's work compares the contract (Contract, below).
 inline std::string Trace(unsigned detail = kNames) {
   std::string trace;
   for (std::size_t i = 0; i < sim::CallCount(); ++i) {
     const sim::Call& call = sim::CallAt(i);
-    if ((detail & kMciArguments) != 0 && call.api != sim::Api::SendMciCommand) continue;
     if (IsLookup(call.api) && (detail & kLookups) == 0) continue;
     if (!trace.empty()) trace += ' ';
     trace += ShortName(call);
-    if ((detail & kMciArguments) != 0) {
-      char arguments[48];
-      std::snprintf(arguments, sizeof arguments, "(%u,0x%lx)", call.device,
-                    static_cast<unsigned long>(call.flags));
-      trace += arguments;
-    }
   }
   return trace;
 }
 
-// The MCI commands as Trace(kMciArguments) shows them.
-inline std::string MciTrace() { return Trace(kMciArguments); }
+// --- The contract -----------------------------------------------------------
+//
+// The calls that are the module's contract with the platform, which a
+// sequence check compares, in their order (Contract, MciContract):
+//   - MCI's commands that act on a device, every command but MCI_STATUS, and
+//     its command strings; MCI's error texts, which become the kept text;
+//   - the changes of a window's procedure, and the reads of the client area
+//     the video is fitted to;
+//   - what the host's windows get: the messages passed on (to the window's
+//     procedure or the default one), the paint, and the messages that reach
+//     the window's own procedure ("host", the simulation's record of them);
+//   - the module's reference on itself, which decides when its code may go.
+// Not the contract, and left out of it:
+//   - the questions: the lookups (a device by its alias, the current thread,
+//     a window's thread or its procedure) and MCI_STATUS, which the module
+//     may ask more or less often while MCI and user32 answer them the same
+//     way. A test whose meaning is a question (that it is asked, and where)
+//     reads Trace(), which shows MCI_STATUS, or counts it;
+//   - the host's services (the uppercase, the set-up's calls, the console),
+//     which the module supplies itself: the tests of the entry and of the
+//     set-up read them with Trace(kLookups).
+inline bool IsContract(const sim::Call& call) {
+  switch (call.api) {
+    case sim::Api::SendMciCommand: return call.message != numbers::kMciStatus;
+    case sim::Api::SendMciString:
+    case sim::Api::GetMciErrorText:
+    case sim::Api::SetWindowProc:
+    case sim::Api::ReadClientRect:
+    case sim::Api::CallWindowProcedure:
+    case sim::Api::DefaultWindowProc:
+    case sim::Api::BeginWindowPaint:
+    case sim::Api::EndWindowPaint:
+    case sim::Api::HostWindowProc:
+    case sim::Api::KeepModuleLoaded:
+      return true;
+    case sim::Api::GetMciDeviceId:
+    case sim::Api::WindowProcOf:
+    case sim::Api::WindowThread:
+    case sim::Api::CurrentThread:
+    case sim::Api::ConsoleLine:
+    case sim::Api::UppercaseInPlace:
+    case sim::Api::QueryOperatingSystem:
+    case sim::Api::FindModule:
+    case sim::Api::CallModule:
+    case sim::Api::ExportAddress:
+    case sim::Api::FatalError:
+      return false;
+  }
+  return false;
+}
+
+// The contract calls of the log from `from` on, e.g. "open window rect put
+// play keep setproc"; with `mciArguments`, only its MCI commands, each as
+// name(device,flags), e.g. "play(1,0x4)".
+inline std::string ContractFrom(std::size_t from, bool mciArguments = false) {
+  std::string sequence;
+  for (std::size_t i = from; i < sim::CallCount(); ++i) {
+    const sim::Call& call = sim::CallAt(i);
+    if (!IsContract(call) || (mciArguments && call.api != sim::Api::SendMciCommand)) continue;
+    if (!sequence.empty()) sequence += ' ';
+    sequence += ShortName(call);
+    if (mciArguments) {
+      char arguments[48];
+      std::snprintf(arguments, sizeof arguments, "(%u,0x%lx)", call.device,
+                    static_cast<unsigned long>(call.flags));
+      sequence += arguments;
+    }
+  }
+  return sequence;
+}
+
+// The contract calls made since the log was last cleared.
+inline std::string Contract() { return ContractFrom(0); }
+// Its MCI commands, with their devices and flags.
+inline std::string MciContract() { return ContractFrom(0, true); }
 
 // The last and the first call of a kind. A missing call is a test failure,
 // not a crash: the answer is then an empty record.

@@ -112,7 +112,7 @@ TEST_F(ClipNameTest, TheSameNameLeavesTheSameBytesAfterALongerOne) {
   EXPECT_EQ(Opened(), NulPadded("a.avi", 260));
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "a.avi").status(), 0u);
-  EXPECT_EQ(calls::Trace(), "upper status play") << "the same name: a replay";
+  EXPECT_EQ(calls::Contract(), "play") << "the same name: a replay";
 }
 
 // --- Double quotes and their class -----------------------------------------

@@ -367,9 +367,9 @@ TEST_F(CommandStringTest, McirAndMcieBlankTheHandedTextFromItsFirstNul) {
 
   // MCIE: no error text MCI gives holds a NUL once kept (its one NUL becomes
   // a space), so the kept text itself is the subject here, written directly.
-  std::memcpy(qvp::player.texts.errorText, kept.data(), 256);
+  std::memcpy(KeptErrorText(), kept.data(), 256);
   EXPECT_EQ(Request("MCIE").text(), SpacePadded("12 a"));
-  EXPECT_EQ(Field(qvp::player.texts.errorText, 256), kept) << "the kept text itself stays";
+  EXPECT_EQ(Field(KeptErrorText(), 256), kept) << "the kept text itself stays";
 }
 
 // --- A rejected command and "MCIE" -----------------------------------------
@@ -393,7 +393,7 @@ TEST_F(CommandStringTest, ARejectedCommandKeepsMcisErrorTextAndStatusStaysZero) 
   const Block returnText = Request("MCIR");
   EXPECT_EQ(returnText.text(), SpacePadded("12")) << "kept as MCI left it, its NUL too";
   EXPECT_EQ(returnText.value(), 12u);
-  EXPECT_EQ(calls::Trace(), "upper upper") << "MCIR and MCIE only read what is kept";
+  EXPECT_EQ(calls::Contract(), "") << "MCIR and MCIE only read what is kept";
 
   Answer("\0"s);
   sim::ClearCalls();

@@ -14,7 +14,7 @@
 
 namespace {
 
-using calls::Trace;
+using calls::Contract;
 using observed::VideoClip;
 using observed::WaveClip;
 using sim::Api;
@@ -49,7 +49,7 @@ TEST_F(HostActions, TakesAReferenceOnItselfBeforeItFirstSubclasses) {
   EXPECT_EQ(sim::ModuleReferences(), 0) << "a pop-up needs no procedure of the module's";
 
   ASSERT_EQ(Request("AAVI", "a.avi", w1).status(), 0u);
-  EXPECT_EQ(Trace(), "upper status window rect put play keep setproc");
+  EXPECT_EQ(Contract(), "window rect put play keep setproc");
   EXPECT_EQ(sim::ModuleReferences(), 1);
 
   Expect("AAVI", "a.avi", w2, 0);
@@ -73,7 +73,7 @@ TEST_F(HostActions, AReferenceNotTakenIsAskedForAgainAtTheNextSubclass) {
 TEST_F(HostActions, AWindowZeroReplayKeepsTheWindowServedUntilItsEnd) {
   Expect("AAVI", "a.avi", w1, 0);
   ASSERT_EQ(Request("AAVI", "a.avi", nullptr).status(), 0u);
-  EXPECT_EQ(Trace(), "upper status play") << "no restore, no new window: it plays where it is";
+  EXPECT_EQ(Contract(), "play") << "no restore, no new window: it plays where it is";
   EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
   ASSERT_NE(VideoClip(), nullptr);
   EXPECT_EQ(VideoClip()->window, Low16(w1));
@@ -92,7 +92,7 @@ TEST_F(HostActions, AWindowZeroReplayKeepsTheWindowServedUntilItsEnd) {
 
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "a.avi", nullptr).status(), 0u);
-  EXPECT_EQ(Trace(), "upper open status play") << "the next request opens the clip anew";
+  EXPECT_EQ(Contract(), "open play") << "the next request opens the clip anew";
   EXPECT_EQ(calls::Made(Api::SendMciCommand, n::kMciOpen).flags, n::kPopUpOpenFlags);
   EXPECT_EQ(ErrorText(), "");
 }
@@ -104,7 +104,7 @@ TEST_F(HostActions, AWindowZeroRequestStillEndsAnOrphanedSubclass) {
   ASSERT_EQ(sim::WindowProc(w1), &QVP_wndProc) << "orphaned: subclassed, no clip open";
 
   ASSERT_EQ(Request("AAVI", "a.avi", nullptr).status(), 0u);
-  EXPECT_EQ(Trace(), "upper setproc open status play");
+  EXPECT_EQ(Contract(), "setproc open play");
   EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
 }
 
@@ -181,7 +181,7 @@ TEST_F(HostSubclassAfterModule, TheVideoBackInTheWindowIsServedFromInsideTheChai
 
   sim::ClearCalls();
   sim::SendMessage(w1, n::kWmPaint);
-  EXPECT_EQ(Trace(), "begin update end pass host") << "painted once, passed on once";
+  EXPECT_EQ(Contract(), "begin update end pass host") << "painted once, passed on once";
   EXPECT_EQ(hostSubclassMessages, 1);
 
   sim::DestroyWindow(w1);
@@ -199,7 +199,7 @@ TEST_F(HostSubclassAfterModule, TheWindowsEndLeavesNothingBehindInTheChain) {
   const HWND successor = sim::CreateWindow(100, 100);
   sim::ClearCalls();
   sim::SendMessage(successor, n::kWmUser);
-  EXPECT_EQ(Trace(), "host");
+  EXPECT_EQ(Contract(), "host");
 }
 
 // --- A close MCI refuses -------------------------------------------------------
@@ -252,7 +252,7 @@ TEST_F(HostActions, AClipWhoseCloseWithItsWindowFailedIsClosedBeforeItPlaysAgain
   // The same clip with window 0 must not replay in the dead window.
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "a.avi", nullptr).status(), 0u);
-  EXPECT_EQ(Trace(), "upper close open status play");
+  EXPECT_EQ(Contract(), "close open play");
   ASSERT_NE(VideoClip(), nullptr);
   EXPECT_NE(VideoClip()->id, device);
   EXPECT_EQ(VideoClip()->window, nullptr) << "in its own pop-up";
@@ -323,15 +323,13 @@ TEST_P(NestedInWaitingPlay, AnotherWaveRequestAnswersAtOnceAndTheRestRuns) {
   sim::During(Api::SendMciCommand, n::kMciPlay, [&] {
     const std::size_t from = sim::CallCount();
     Call(nested);
-    for (std::size_t i = from; i < sim::CallCount(); ++i) {
-      if (!calls::IsLookup(sim::CallAt(i).api)) nestedCalls += calls::ShortName(sim::CallAt(i));
-    }
+    nestedCalls = calls::ContractFrom(from);
   });
   const Block outer = Request("SWAV", "tone.wav");
   EXPECT_EQ(outer.status(), 0u) << "the waiting play ends normally";
   EXPECT_EQ(nested.status(), c.status);
   if (c.status == 2) {
-    EXPECT_EQ(nestedCalls, "upper") << "nothing sent to the clip that plays";
+    EXPECT_EQ(nestedCalls, "") << "nothing sent to the clip that plays";
     EXPECT_NE(ErrorText().find("still playing"), std::string::npos) << ErrorText();
     ASSERT_NE(WaveClip(), nullptr);
     EXPECT_STREQ(WaveClip()->element, "tone.wav") << "the waiting clip stays";
@@ -377,7 +375,7 @@ TEST_P(OtherThreadTest, NeitherTouchesNorForgetsTheClipOfAnotherThread) {
 
   sim::SetCurrentThread(kGuiThread);
   ASSERT_EQ(Request(c.code, c.clip, nullptr).status(), c.status);
-  EXPECT_EQ(Trace(), "upper") << "nothing sent to the worker's device";
+  EXPECT_EQ(Contract(), "") << "nothing sent to the worker's device";
   EXPECT_NE(ErrorText().find("another thread"), std::string::npos) << ErrorText();
 
   sim::SetCurrentThread(kWorkerThread);
@@ -403,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, OtherThreadTest,
 TEST_F(HostActions, AWindowOfAnotherThreadIsAWindowThatCannotBeUsed) {
   sim::SetWindowThread(w2, kWorkerThread);
   ASSERT_EQ(Request("AAVI", "a.avi", w2).status(), 5u);
-  EXPECT_EQ(Trace(), "upper open close") << "no MCI_WINDOW to that window";
+  EXPECT_EQ(Contract(), "open close") << "no MCI_WINDOW to that window";
   EXPECT_EQ(sim::OpenDeviceCount(), 0);
   EXPECT_EQ(sim::WindowProc(w2), &sim::HostWndProc);
   EXPECT_EQ(ErrorText(), "");
@@ -432,10 +430,10 @@ TEST_F(HostActions, ARequestForAnotherWindowDuringTheFirstPlayLeavesOneWindowSer
   // The one that runs it is the one the module serves: its paint redraws.
   sim::ClearCalls();
   sim::SendMessage(served, n::kWmPaint);
-  EXPECT_EQ(Trace(), "begin update end pass host");
+  EXPECT_EQ(Contract(), "begin update end pass host");
   sim::ClearCalls();
   sim::SendMessage(other, n::kWmUser);
-  EXPECT_EQ(Trace(), "host") << "the other window's own procedure gets its messages again";
+  EXPECT_EQ(Contract(), "host") << "the other window's own procedure gets its messages again";
 }
 
 }  // namespace

@@ -23,9 +23,15 @@
 
 // The module's record lives from the module's load to its unload, and a test
 // program loads the module once: each test, and each case that needs a
-// module never entered, starts from a record as a fresh load leaves it. The
-// one place outside the tests of the record itself that names it.
+// module never entered, starts from a record as a fresh load leaves it.
+// The native suites name the record only here and in the tests that have
+// the record itself as their subject (callout_test.cpp); the fuzz target
+// and the benchmarks, programs of their own, forget it themselves.
 inline void ForgetTheModule() { qvp::player = qvp::PlayerState{}; }
+
+// The kept error text, for the one case that writes it directly: a text
+// with a NUL before its end, which no text MCI gives holds once kept.
+inline char* KeptErrorText() { return qvp::player.texts.errorText; }
 
 // A machine with no windows, no devices, no scripting, and a fresh module.
 inline void FreshMachine() {

@@ -546,8 +546,7 @@ TEST_F(TraceStart, TheSettingIsReadOnceAtTheFirstRequest) {
   Request("RESZ");
   EXPECT_STREQ(sim::TraceText(), "") << "set after the first request";
 
-  sim::Reset();
-  qvp::player = qvp::PlayerState{};
+  FreshMachine();
   sim::SetEnvironment(kSetting, kTraceFile);
   Request("RESZ");
   sim::SetEnvironment(kSetting, nullptr);
@@ -607,8 +606,7 @@ struct Seen {
 
 // The same requests and messages from a fresh process with `setting`.
 Seen RunEverything(const char* setting, bool fileOpens) {
-  sim::Reset();
-  qvp::player = qvp::PlayerState{};
+  FreshMachine();
   sim::SetEnvironment(kSetting, setting);
   sim::SetTraceFileOpens(fileOpens);
   Seen seen;

@@ -18,6 +18,7 @@ using calls::ErrorText;
 using calls::Made;
 using calls::MadeFirst;
 using calls::Str;
+using calls::Contract;
 using calls::Trace;
 using observed::ReachesOwnProcedure;
 using observed::RunsModulesProcedure;

@@ -25,7 +25,8 @@ TEST_P(PlayInWindow, SendsTheRecordsThenSubclasses) {
   Block block(c.code, "clip.avi", Number(w1));
   Call(block);
 
-  EXPECT_EQ(Trace(), "upper open window rect put play keep setproc");
+  EXPECT_EQ(Contract(), "open window rect put play keep setproc");
+  EXPECT_EQ(sim::Count(Api::SendMciCommand, kMciStatus), 0u) << "a full handle costs no question";
   EXPECT_EQ(block.status(), 0u);
   EXPECT_EQ(block.code(), c.playFlags == kPlayAndWait ? "SAVI" : "AAVI");
 
@@ -88,7 +89,7 @@ TEST_F(VideoTest, WindowZeroOpensAPopUpAndSubclassesNothing) {
   Block block("savi", "clip.avi", 0);
   Call(block);
 
-  EXPECT_EQ(Trace(), "upper open status play");
+  EXPECT_EQ(Contract(), "open play");
   EXPECT_EQ(block.status(), 0u);
   const sim::Call& open = MadeFirst(Api::SendMciCommand, kMciOpen);
   EXPECT_EQ(open.flags, kPopUpOpenFlags);
@@ -113,7 +114,7 @@ TEST_F(VideoTest, SaviSubclassesOnlyOnceThePlayHasEnded) {
   EXPECT_EQ(block.status(), 0u);
   EXPECT_EQ(subclassedDuringPlay, nullptr);
   EXPECT_EQ(procedureDuringPlay, &sim::HostWndProc);
-  EXPECT_EQ(Trace(), "upper open window rect put play host keep setproc");
+  EXPECT_EQ(Contract(), "open window rect put play host keep setproc");
   EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
 }
 
@@ -143,7 +144,7 @@ TEST_P(FailedRequest, ReportsAndClosesWhatItOpened) {
   Call(block);
 
   EXPECT_EQ(block.status(), c.status);
-  EXPECT_EQ(Trace(), c.trace);
+  EXPECT_EQ(Contract(), c.trace);
   if (c.error != 0) {
     EXPECT_EQ(Made(Api::GetMciErrorText).error, c.error) << "the close's error must not replace it";
   }
@@ -166,26 +167,26 @@ TEST_P(FailedRequest, ReportsAndClosesWhatItOpened) {
   // The module holds no clip: the same clip asked for again is opened afresh.
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", w1).status(), 0u);
-  EXPECT_EQ(Trace(), "upper open window rect put play keep setproc");
+  EXPECT_EQ(Contract(), "open window rect put play keep setproc");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailedRequest,
     ::testing::Values(
         FailureCase{{"Open"}, false, Api::SendMciCommand, kMciOpen, kFileNotFound, 3,
-                    "upper open errortext"},
+                    "open errortext"},
         FailureCase{{"Window"}, false, Api::SendMciCommand, kMciWindow, kNoWindow, 5,
-                    "upper open window close errortext"},
+                    "open window close errortext"},
         FailureCase{{"ClientRect"}, false, Api::ReadClientRect, sim::kAnyMessage, 0, 5,
-                    "upper open window rect close"},
+                    "open window rect close"},
         FailureCase{{"Put"}, false, Api::SendMciCommand, kMciPut, kOutOfRange, 5,
-                    "upper open window rect put close errortext"},
+                    "open window rect put close errortext"},
         FailureCase{{"Play"}, false, Api::SendMciCommand, kMciPlay, kCannotPlay, 3,
-                    "upper open window rect put play close errortext"},
+                    "open window rect put play close errortext"},
         FailureCase{{"PopUpOpen"}, true, Api::SendMciCommand, kMciOpen, kCannotPlay, 3,
-                    "upper open errortext"},
+                    "open errortext"},
         FailureCase{{"PopUpPlay"}, true, Api::SendMciCommand, kMciPlay, kCannotPlay, 3,
-                    "upper open status play close errortext"}),
+                    "open play close errortext"}),
     CaseName<FailureCase>);
 
 TEST_F(VideoTest, EmptyNameWithNoClipOpenIsRejectedWithoutMci) {
@@ -193,7 +194,7 @@ TEST_F(VideoTest, EmptyNameWithNoClipOpenIsRejectedWithoutMci) {
   const Block block = Request("AAVI", "", w1);
 
   EXPECT_EQ(block.status(), 5u);
-  EXPECT_EQ(Trace(), "upper");
+  EXPECT_EQ(Contract(), "");
   EXPECT_EQ(ErrorTextHandedBack(), Spaces());
   EXPECT_EQ(ReturnTextHandedBack(), Spaces());
 }
@@ -203,7 +204,7 @@ TEST_F(VideoTest, EmptyNameWithAClipOpenClosesItAndOpensTheEmptyName) {
   const MCIDEVICEID first = VideoId();
   const Block block = Request("AAVI", "", w1);
 
-  EXPECT_EQ(Trace(), "upper close setproc open errortext") << "no replay";
+  EXPECT_EQ(Contract(), "close setproc open errortext") << "no replay";
   EXPECT_EQ(Made(Api::SendMciCommand, kMciClose).device, first);
   EXPECT_EQ(Field(Made(Api::SendMciCommand, kMciOpen).text, 260), NulPadded("", 260));
   EXPECT_EQ(block.status(), 3u) << "the open's outcome decides";
@@ -278,7 +279,7 @@ TEST_P(StateTransition, MovesTheVideoSide) {
   const Block block = Request("AAVI", t.clip, WindowOf(t.target));
 
   EXPECT_EQ(block.status(), t.status);
-  EXPECT_EQ(Trace(), t.trace);
+  EXPECT_EQ(Contract(), t.trace);
   EXPECT_STREQ(StateName(Now()), StateName(t.to));
   const HWND subclassed = Subclassed();
   for (HWND window : {w1, w2}) {
@@ -300,60 +301,60 @@ INSTANTIATE_TEST_SUITE_P(
     Table, StateTransition,
     ::testing::Values(
         Transition{{"IdleToOpenInW"}, State::Idle, "a.avi", Target::W1, kOk, 0,
-                   "upper open window rect put play keep setproc", State::OpenInW1},
+                   "open window rect put play keep setproc", State::OpenInW1},
         Transition{{"IdleToOpen"}, State::Idle, "a.avi", Target::None, kOk, 0,
-                   "upper open status play", State::Open},
+                   "open play", State::Open},
         Transition{{"IdleFailedPlay"}, State::Idle, "a.avi", Target::W1, kMciPlay, 3,
-                   "upper open window rect put play close errortext", State::Idle},
-        Transition{{"IdleEmptyName"}, State::Idle, "", Target::None, kOk, 5, "upper",
+                   "open window rect put play close errortext", State::Idle},
+        Transition{{"IdleEmptyName"}, State::Idle, "", Target::None, kOk, 5, "",
                    State::Idle},
         Transition{{"OpenSameClipIntoW"}, State::Open, "a.avi", Target::W1, kOk, 0,
-                   "upper status window rect put play keep setproc", State::OpenInW1},
+                   "window rect put play keep setproc", State::OpenInW1},
         Transition{{"OpenSameClipAgain"}, State::Open, "a.avi", Target::None, kOk, 0,
-                   "upper status play", State::Open},
+                   "play", State::Open},
         Transition{{"OpenOtherClip"}, State::Open, "b.avi", Target::None, kOk, 0,
-                   "upper close open status play", State::Open},
+                   "close open play", State::Open},
         Transition{{"OpenEmptyName"}, State::Open, "", Target::None, kOk, 3,
-                   "upper close open errortext", State::Idle},
+                   "close open errortext", State::Idle},
         Transition{{"InWSameClipSameWindow"}, State::OpenInW1, "a.avi", Target::W1, kOk, 0,
-                   "upper status window rect put play", State::OpenInW1},
+                   "window rect put play", State::OpenInW1},
         Transition{{"InWOtherClipSameWindow"}, State::OpenInW1, "b.avi", Target::W1, kOk, 0,
-                   "upper close setproc open window rect put play setproc", State::OpenInW1},
+                   "close setproc open window rect put play setproc", State::OpenInW1},
         Transition{{"InWSameClipOtherWindow"}, State::OpenInW1, "a.avi", Target::W2, kOk, 0,
-                   "upper setproc status window rect put play setproc", State::OpenInW2},
+                   "setproc window rect put play setproc", State::OpenInW2},
         // It plays where it shows, and that window keeps being served.
         Transition{{"InWSameClipWindowZero"}, State::OpenInW1, "a.avi", Target::None, kOk, 0,
-                   "upper status play", State::OpenInW1},
+                   "play", State::OpenInW1},
         Transition{{"InWOtherClipOtherWindow"}, State::OpenInW1, "b.avi", Target::W2, kOk, 0,
-                   "upper close setproc open window rect put play setproc", State::OpenInW2},
+                   "close setproc open window rect put play setproc", State::OpenInW2},
         Transition{{"InWFailedWindowOrphans"}, State::OpenInW1, "a.avi", Target::W1, kMciWindow,
-                   5, "upper status window close errortext", State::W1Orphaned},
+                   5, "window close errortext", State::W1Orphaned},
         Transition{{"InWFailedPutOrphans"}, State::OpenInW1, "a.avi", Target::W1, kMciPut, 5,
-                   "upper status window rect put close errortext", State::W1Orphaned},
+                   "window rect put close errortext", State::W1Orphaned},
         Transition{{"InWFailedPlayOrphans"}, State::OpenInW1, "a.avi", Target::W1, kMciPlay, 3,
-                   "upper status window rect put play close errortext", State::W1Orphaned},
+                   "window rect put play close errortext", State::W1Orphaned},
         Transition{{"InWOtherClipFailedOpen"}, State::OpenInW1, "b.avi", Target::W1, kMciOpen, 3,
-                   "upper close setproc open errortext", State::Idle},
+                   "close setproc open errortext", State::Idle},
         Transition{{"InWOtherClipFailedPlay"}, State::OpenInW1, "b.avi", Target::W1, kMciPlay, 3,
-                   "upper close setproc open window rect put play close errortext", State::Idle},
+                   "close setproc open window rect put play close errortext", State::Idle},
         Transition{{"InWOtherWindowFailedPlay"}, State::OpenInW1, "a.avi", Target::W2, kMciPlay,
-                   3, "upper setproc status window rect put play close errortext", State::Idle},
+                   3, "setproc window rect put play close errortext", State::Idle},
         Transition{{"InWEmptyName"}, State::OpenInW1, "", Target::W1, kOk, 3,
-                   "upper close setproc open errortext", State::Idle},
+                   "close setproc open errortext", State::Idle},
         Transition{{"OrphanedSameWindowReopens"}, State::W1Orphaned, "a.avi", Target::W1, kOk, 0,
-                   "upper open window rect put play", State::OpenInW1},
+                   "open window rect put play", State::OpenInW1},
         Transition{{"OrphanedOtherClipSameWindow"}, State::W1Orphaned, "b.avi", Target::W1, kOk,
-                   0, "upper open window rect put play", State::OpenInW1},
+                   0, "open window rect put play", State::OpenInW1},
         Transition{{"OrphanedOtherWindow"}, State::W1Orphaned, "a.avi", Target::W2, kOk, 0,
-                   "upper setproc open window rect put play setproc", State::OpenInW2},
+                   "setproc open window rect put play setproc", State::OpenInW2},
         Transition{{"OrphanedWindowZero"}, State::W1Orphaned, "a.avi", Target::None, kOk, 0,
-                   "upper setproc open status play", State::Open},
+                   "setproc open play", State::Open},
         Transition{{"OrphanedFailedAgain"}, State::W1Orphaned, "a.avi", Target::W1, kMciPlay, 3,
-                   "upper open window rect put play close errortext", State::W1Orphaned},
+                   "open window rect put play close errortext", State::W1Orphaned},
         Transition{{"OrphanedFailedOtherWindow"}, State::W1Orphaned, "a.avi", Target::W2,
-                   kMciOpen, 3, "upper setproc open errortext", State::Idle},
+                   kMciOpen, 3, "setproc open errortext", State::Idle},
         Transition{{"OrphanedEmptyNameTouchesNothing"}, State::W1Orphaned, "", Target::W2, kOk,
-                   5, "upper", State::W1Orphaned}),
+                   5, "", State::W1Orphaned}),
     CaseName<Transition>);
 
 // --- The moves, call by call ---------------------------------------------
@@ -364,7 +365,7 @@ TEST_F(VideoTest, SameClipForTheSameWindowRewindsAndReplays) {
   const Block block = Request("SAVI", "clip.avi", w1);
 
   EXPECT_EQ(block.status(), 0u);
-  EXPECT_EQ(Trace(), "upper status window rect put play");
+  EXPECT_EQ(Contract(), "window rect put play");
   const sim::Call& play = Made(Api::SendMciCommand, kMciPlay);
   EXPECT_EQ(play.device, device);
   EXPECT_EQ(play.flags, kPlayAndWait);
@@ -421,7 +422,7 @@ TEST_F(VideoTest, WindowZeroForTheClipOpenInAWindowReplaysWhereItIs) {
   const Block block = Request("AAVI", "clip.avi", nullptr);
 
   ASSERT_EQ(block.status(), 0u);
-  EXPECT_EQ(Trace(), "upper status play");
+  EXPECT_EQ(Contract(), "play");
   EXPECT_EQ(Made(Api::SendMciCommand, kMciPlay).device, device);
   EXPECT_EQ(DeviceOf(device).window, Low16(w1)) << "the display window it already had";
   EXPECT_EQ(Subclassed(), w1);
@@ -452,13 +453,13 @@ TEST_F(VideoTest, AClipClosedBehindTheModulesBackFailsOnceThenOpensAfresh) {
   sim::CloseBehindBack("QVanimation");
 
   EXPECT_EQ(Request("AAVI", "clip.avi", nullptr).status(), 3u);
-  EXPECT_EQ(Trace(), "upper errortext");
+  EXPECT_EQ(Contract(), "errortext");
   EXPECT_EQ(Made(Api::GetMciErrorText).error, kInvalidDeviceId);
   EXPECT_EQ(ErrorTextHandedBack(), HandedBackErrorText(kInvalidDeviceId));
 
   sim::ClearCalls();
   EXPECT_EQ(Request("AAVI", "clip.avi", nullptr).status(), 0u);
-  EXPECT_EQ(Trace(), "upper open status play");
+  EXPECT_EQ(Contract(), "open play");
   EXPECT_NE(VideoId(), first);
 }
 
@@ -517,7 +518,7 @@ TEST_F(VideoTest, AFullLengthNameOpensAndIsComparedInFull) {
   other[255] = 'j';
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", other, w1).status(), 0u);
-  EXPECT_EQ(Trace(), "upper close setproc open window rect put play setproc");
+  EXPECT_EQ(Contract(), "close setproc open window rect put play setproc");
 }
 
 // --- The clip's own pop-up, named as the request's window -----------------
@@ -568,7 +569,7 @@ TEST_P(RequestForTheClipsPopUp, PlaysAsForWindowZeroAndLeavesThePopUpToTheDriver
   const Block block = Request(c.code, c.clip, NamedAs(popUp, c.named));
 
   EXPECT_EQ(block.status(), c.status);
-  EXPECT_EQ(Trace(), c.trace);
+  EXPECT_EQ(Contract(), c.trace);
   EXPECT_EQ(sim::Count(Api::SendMciCommand, kMciWindow), 0u);
   EXPECT_EQ(sim::Count(Api::SendMciCommand, kMciPut), 0u);
   for (std::size_t i = 0; i < sim::CallCount(); ++i) {
@@ -592,39 +593,40 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, RequestForTheClipsPopUp,
     ::testing::Values(
         PopUpCase{{"Aavi"}, Before::InPopUp, "AAVI", "clip.avi", WindowName::kFullHandle, 0,
-                  "upper status play"},
+                  "play"},
         PopUpCase{{"Savi"}, Before::InPopUp, "SAVI", "clip.avi", WindowName::kFullHandle, 0,
-                  "upper status play"},
+                  "play"},
         PopUpCase{{"ByLow16Bits"}, Before::InPopUp, "AAVI", "clip.avi", WindowName::kLow16, 0,
-                  "upper status play"},
+                  "play"},
         PopUpCase{{"ByLow16BitsHighOnes"}, Before::InPopUp, "AAVI", "clip.avi",
-                  WindowName::kLow16HighOnes, 0, "upper status play"},
+                  WindowName::kLow16HighOnes, 0, "play"},
         // The pop-up lives on, hidden, while the video is in W1; as window 0
         // does, the request takes W1's subclass away and plays where it is.
         // As window 0: it plays in w1, which stays served.
         PopUpCase{{"AfterTheClipMovedToAWindow"}, Before::MovedToW1, "AAVI", "clip.avi",
-                  WindowName::kFullHandle, 0, "upper status play"},
+                  WindowName::kFullHandle, 0, "play"},
         // Another clip closes this one and its pop-up, and opens in a pop-up
         // of its own.
         PopUpCase{{"AnotherClip"}, Before::InPopUp, "AAVI", "other.avi", WindowName::kFullHandle,
-                  0, "upper close open status play"},
+                  0, "close open play"},
         PopUpCase{{"AnotherClipByLow16Bits"}, Before::InPopUp, "SAVI", "other.avi",
-                  WindowName::kLow16, 0, "upper close open status play"},
+                  WindowName::kLow16, 0, "close open play"},
         // The user closed the pop-up: the device, still open, can no longer play.
         PopUpCase{{"AfterTheUserClosedIt"}, Before::PopUpClosedByUser, "AAVI", "clip.avi",
-                  WindowName::kFullHandle, 3, "upper status play close errortext"},
+                  WindowName::kFullHandle, 3, "play close errortext"},
         // No clip is open, and the window the open makes takes the dead
         // pop-up's low 16 bits: the name is as good as a window that is gone.
         PopUpCase{{"ByLow16BitsAfterTheUserClosedItAndItsClipClosed"}, Before::ThenItsClipClosed,
-                  "AAVI", "other.avi", WindowName::kLow16, 5, "upper open status close"},
+                  "AAVI", "other.avi", WindowName::kLow16, 5, "open close"},
 
         PopUpCase{{"Awav"}, Before::InPopUp, "AWAV", "tone.wav", WindowName::kFullHandle, 0,
-                  "upper open play"}),
+                  "open play"}),
     CaseName<PopUpCase>);
 
 // A window named by its low 16 bits costs the open one question: a window
 // the open made may have taken those bits.
 TEST_F(VideoTest, AWindowNamedByItsLow16BitsHasTheClipsOwnWindowAskedAtTheOpen) {
+  // The question and its place are the subject here: the whole sequence.
   ASSERT_EQ(Request("AAVI", "clip.avi", Low16(w1)).status(), 0u);
   EXPECT_EQ(Trace(), "upper open status window rect put play keep setproc");
   EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
@@ -695,7 +697,7 @@ TEST_F(VideoTest, AWindowThatRefusesTheProcedureIsNotCountedAsSubclassed) {
 
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
-  EXPECT_EQ(Trace(), "upper status window rect put play setproc") << "no restore of W1";
+  EXPECT_EQ(Contract(), "window rect put play setproc") << "no restore of W1";
   EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
   EXPECT_EQ(Subclassed(), w2);
 }
@@ -725,10 +727,10 @@ TEST_F(VideoTest, AWindowAlreadyRunningTheModulesProcedureIsNotSubclassed) {
   sim::SetDefaultWindowProcResult(0x77);
   sim::ClearCalls();
   EXPECT_EQ(sim::SendMessage(own, kWmUser), 0x77) << "the default handling, once";
-  EXPECT_EQ(Trace(), "default");
+  EXPECT_EQ(Contract(), "default");
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
-  EXPECT_EQ(Trace(), "upper status window rect put play setproc");
+  EXPECT_EQ(Contract(), "window rect put play setproc");
   EXPECT_EQ(sim::WindowProc(own), &QVP_wndProc);
 }
 
@@ -813,7 +815,7 @@ TEST_P(PausedReplay, StopsOnlyAPausedClipAndReportsNeither) {
   Block block(c.code, "clip.avi", Number(window));
   Call(block);
 
-  EXPECT_EQ(Trace(), c.trace);
+  EXPECT_EQ(Contract(), c.trace);
   EXPECT_EQ(block.status(), c.status);
   const sim::Call& status = MadeFirst(Api::SendMciCommand, kMciStatus);
   EXPECT_EQ(status.device, device);
@@ -850,24 +852,24 @@ INSTANTIATE_TEST_SUITE_P(
     Video, PausedReplay,
     ::testing::Values(
         ReplayCase{{"StoppedInWindow"}, sim::kModeStop, "AAVI", true, 0, false,
-                   "upper status window rect put play", 0},
+                   "window rect put play", 0},
         ReplayCase{{"PlayingInWindow"}, sim::kModePlay, "AAVI", true, 0, false,
-                   "upper status window rect put play", 0},
+                   "window rect put play", 0},
         ReplayCase{{"PausedInWindow"}, sim::kModePause, "AAVI", true, 0, false,
-                   "upper status stop window rect put play", 0},
+                   "stop window rect put play", 0},
         ReplayCase{{"PausedInWindowWaiting"}, sim::kModePause, "SAVI", true, 0, false,
-                   "upper status stop window rect put play", 0},
+                   "stop window rect put play", 0},
         ReplayCase{{"PausedStopFailsInWindow"}, sim::kModePause, "AAVI", true,
-                   numbers::kMciStop, false, "upper status stop window rect put play", 0},
+                   numbers::kMciStop, false, "stop window rect put play", 0},
         ReplayCase{{"StoppedInPopUp"}, sim::kModeStop, "AAVI", false, 0, false,
-                   "upper status play", 0},
+                   "play", 0},
         ReplayCase{{"PausedInPopUp"}, sim::kModePause, "SAVI", false, 0, false,
-                   "upper status stop play", 0},
+                   "stop play", 0},
         ReplayCase{{"PausedStopFailsInPopUp"}, sim::kModePause, "AAVI", false,
-                   numbers::kMciStop, false, "upper status stop play", 0},
+                   numbers::kMciStop, false, "stop play", 0},
         ReplayCase{{"PausedStatusFailsInPopUp"}, sim::kModePause, "AAVI", false,
-                   numbers::kMciStatus, false, "upper status play", 0},
+                   numbers::kMciStatus, false, "play", 0},
         // The play's error is the one reported, not the stop's.
         ReplayCase{{"PausedStopAndPlayFail"}, sim::kModePause, "AAVI", true, numbers::kMciStop,
-                   true, "upper status stop window rect put play close errortext", 3}),
+                   true, "stop window rect put play close errortext", 3}),
     CaseName<ReplayCase>);

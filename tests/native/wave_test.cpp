@@ -12,7 +12,7 @@
 namespace {
 
 using namespace numbers;
-using calls::MciTrace;
+using calls::MciContract;
 using observed::WaveClip;
 using observed::WaveId;
 using sim::Api;
@@ -26,7 +26,7 @@ constexpr MCIDEVICEID kSecondId = 3;
 constexpr MCIERROR kInjectedError = kOutOfRange;
 constexpr MCIERROR kOtherError = kInvalidDeviceName;
 
-// The MCI commands of a request as calls::MciTrace() shows them.
+// The MCI commands of a request as calls::MciContract() shows them.
 std::string Command(const char* name, MCIDEVICEID device, std::uint32_t flags) {
   char text[48];
   std::snprintf(text, sizeof text, "%s(%u,0x%x)", name, device, flags);
@@ -37,7 +37,6 @@ std::string CloseStep(MCIDEVICEID device) { return Command("close", device, kMci
 std::string PlayStep(MCIDEVICEID device, const char* code) {
   return Command("play", device, std::strcmp(code, "SWAV") == 0 ? kPlayAndWait : kPlayAtOnce);
 }
-std::string StatusStep(MCIDEVICEID device) { return Command("status", device, kStatusFlags); }
 std::string PauseStep(MCIDEVICEID device) { return Command("pause", device, kMciWait); }
 std::string StopStep(MCIDEVICEID device) { return Command("stop", device, kMciWait); }
 
@@ -132,27 +131,27 @@ const StateCase kStateCases[] = {
      Steps({OpenStep(), PlayStep(kFirstId, "AWAV")}), 0, kFirstId, "a.wav"},
     // The clip open has played to its end: asked for its mode, it is left as it is.
     {{"SameNameReplays"}, Before::kClipOpen, "SWAV", "a.wav", 0,
-     Steps({StatusStep(kFirstId), PlayStep(kFirstId, "SWAV")}), 0, kFirstId, "a.wav"},
+     Steps({PlayStep(kFirstId, "SWAV")}), 0, kFirstId, "a.wav"},
     {{"SameNameOtherPaddingReplays"}, Before::kClipOpen, "AWAV", "    a.wav", 0,
-     Steps({StatusStep(kFirstId), PlayStep(kFirstId, "AWAV")}), 0, kFirstId, "a.wav"},
+     Steps({PlayStep(kFirstId, "AWAV")}), 0, kFirstId, "a.wav"},
     {{"EmptyNameReplaysAndEmptiesName"}, Before::kClipOpen, "SWAV", "", 0,
-     Steps({StatusStep(kFirstId), PlayStep(kFirstId, "SWAV")}), 0, kFirstId, ""},
+     Steps({PlayStep(kFirstId, "SWAV")}), 0, kFirstId, ""},
     {{"AnotherNameReplaces"}, Before::kClipOpen, "AWAV", "b.wav", 0,
-     Steps({StatusStep(kFirstId), CloseStep(kFirstId), OpenStep(), PlayStep(kSecondId, "AWAV")}),
+     Steps({CloseStep(kFirstId), OpenStep(), PlayStep(kSecondId, "AWAV")}),
      0, kSecondId, "b.wav"},
     {{"OtherLetterCaseReplaces"}, Before::kClipOpen, "AWAV", "A.WAV", 0,
-     Steps({StatusStep(kFirstId), CloseStep(kFirstId), OpenStep(), PlayStep(kSecondId, "AWAV")}),
+     Steps({CloseStep(kFirstId), OpenStep(), PlayStep(kSecondId, "AWAV")}),
      0, kSecondId, "A.WAV"},
     {{"PrefixOfOpenNameReplaces"}, Before::kClipOpen, "AWAV", "a.wa", 0,
-     Steps({StatusStep(kFirstId), CloseStep(kFirstId), OpenStep(), PlayStep(kSecondId, "AWAV")}),
+     Steps({CloseStep(kFirstId), OpenStep(), PlayStep(kSecondId, "AWAV")}),
      0, kSecondId, "a.wa"},
     {{"AnotherNameOpenFails"}, Before::kClipOpen, "SWAV", "b.wav", kMciOpen,
-     Steps({StatusStep(kFirstId), CloseStep(kFirstId), OpenStep()}), 2, 0, "b.wav"},
+     Steps({CloseStep(kFirstId), OpenStep()}), 2, 0, "b.wav"},
     {{"OpenClipPlayFails"}, Before::kClipOpen, "AWAV", "a.wav", kMciPlay,
-     Steps({StatusStep(kFirstId), PlayStep(kFirstId, "AWAV"), CloseStep(kFirstId)}), 2, 0,
+     Steps({PlayStep(kFirstId, "AWAV"), CloseStep(kFirstId)}), 2, 0,
      nullptr},
     {{"EmptyNamePlayFails"}, Before::kClipOpen, "SWAV", "", kMciPlay,
-     Steps({StatusStep(kFirstId), PlayStep(kFirstId, "SWAV"), CloseStep(kFirstId)}), 2, 0,
+     Steps({PlayStep(kFirstId, "SWAV"), CloseStep(kFirstId)}), 2, 0,
      nullptr},
 };
 
@@ -167,7 +166,7 @@ TEST_P(WaveStateTest, CallsStatusAndClipAfterwards) {
 
   const Block block = Request(c.code, c.text);
 
-  EXPECT_EQ(MciTrace(), c.steps);
+  EXPECT_EQ(MciContract(), c.steps);
   for (std::size_t i = sim::Find(Api::SendMciCommand); i < sim::CallCount();
        i = sim::Find(Api::SendMciCommand, sim::kAnyMessage, i + 1)) {
     EXPECT_FALSE(sim::CallAt(i).parmsNull) << "call " << i;
@@ -223,7 +222,7 @@ TEST_P(WaveSilenceTest, PausesAndStopsWhatStillPlaysAndReportsNone) {
 
   const Block block = Request(c.code, c.text);
 
-  EXPECT_EQ(MciTrace(), c.steps);
+  EXPECT_EQ(MciContract(), c.steps);
   EXPECT_EQ(block.status(), c.status);
   if (const sim::Call* status = sim::Last(Api::SendMciCommand, kMciStatus)) {
     EXPECT_EQ(status->item, kStatusMode) << "MCI_STATUS_MODE";
@@ -252,45 +251,45 @@ TEST_P(WaveSilenceTest, PausesAndStopsWhatStillPlaysAndReportsNone) {
 
 const SilenceCase kSilenceCases[] = {
     {{"ReplayWhilePlaying"}, sim::kModePlay, "AWAV", "a.wav", 0, 0,
-     Steps({StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId),
+     Steps({PauseStep(kFirstId), StopStep(kFirstId),
             PlayStep(kFirstId, "AWAV")}),
      0},
     {{"WaitingReplayWhilePlaying"}, sim::kModePlay, "SWAV", "a.wav", 0, 0,
-     Steps({StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId),
+     Steps({PauseStep(kFirstId), StopStep(kFirstId),
             PlayStep(kFirstId, "SWAV")}),
      0},
     {{"EmptyNameWhilePlaying"}, sim::kModePlay, "AWAV", "", 0, 0,
-     Steps({StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId),
+     Steps({PauseStep(kFirstId), StopStep(kFirstId),
             PlayStep(kFirstId, "AWAV")}),
      0},
     {{"ReplayWhilePaused"}, sim::kModePause, "AWAV", "a.wav", 0, 0,
-     Steps({StatusStep(kFirstId), StopStep(kFirstId), PlayStep(kFirstId, "AWAV")}), 0},
+     Steps({StopStep(kFirstId), PlayStep(kFirstId, "AWAV")}), 0},
     {{"ReplayOfAnEndedClip"}, sim::kModeStop, "AWAV", "a.wav", 0, 0,
-     Steps({StatusStep(kFirstId), PlayStep(kFirstId, "AWAV")}), 0},
+     Steps({PlayStep(kFirstId, "AWAV")}), 0},
     {{"AnotherClipWhilePlaying"}, sim::kModePlay, "AWAV", "b.wav", 0, 0,
-     Steps({StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId), CloseStep(kFirstId),
+     Steps({PauseStep(kFirstId), StopStep(kFirstId), CloseStep(kFirstId),
             OpenStep(), PlayStep(kSecondId, "AWAV")}),
      0},
     {{"AnotherClipWhilePaused"}, sim::kModePause, "SWAV", "b.wav", 0, 0,
-     Steps({StatusStep(kFirstId), StopStep(kFirstId), CloseStep(kFirstId), OpenStep(),
+     Steps({StopStep(kFirstId), CloseStep(kFirstId), OpenStep(),
             PlayStep(kSecondId, "SWAV")}),
      0},
     {{"AnotherClipThatFailsToOpenWhilePlaying"}, sim::kModePlay, "AWAV", "b.wav", 0, kMciOpen,
-     Steps({StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId), CloseStep(kFirstId),
+     Steps({PauseStep(kFirstId), StopStep(kFirstId), CloseStep(kFirstId),
             OpenStep()}),
      2},
     {{"PauseFails"}, sim::kModePlay, "AWAV", "a.wav", kMciPause, 0,
-     Steps({StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId),
+     Steps({PauseStep(kFirstId), StopStep(kFirstId),
             PlayStep(kFirstId, "AWAV")}),
      0},
     {{"StopFails"}, sim::kModePlay, "AWAV", "a.wav", kMciStop, 0,
-     Steps({StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId),
+     Steps({PauseStep(kFirstId), StopStep(kFirstId),
             PlayStep(kFirstId, "AWAV")}),
      0},
     {{"StatusFails"}, sim::kModePlay, "AWAV", "a.wav", kMciStatus, 0,
-     Steps({StatusStep(kFirstId), PlayStep(kFirstId, "AWAV")}), 0},
+     Steps({PlayStep(kFirstId, "AWAV")}), 0},
     {{"StopAndPlayFail"}, sim::kModePlay, "AWAV", "a.wav", kMciStop, kMciPlay,
-     Steps({StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId),
+     Steps({PauseStep(kFirstId), StopStep(kFirstId),
             PlayStep(kFirstId, "AWAV"), CloseStep(kFirstId)}),
      2},
 };
@@ -338,12 +337,12 @@ TEST_F(WaveTest, EmptyNameReplayMakesTheNextRequestForTheClipReopenIt) {
   OpenClip("a.wav");
 
   ASSERT_EQ(Request("AWAV", "").status(), 0u);
-  EXPECT_EQ(MciTrace(), Steps({StatusStep(kFirstId), PlayStep(kFirstId, "AWAV")}));
+  EXPECT_EQ(MciContract(), Steps({PlayStep(kFirstId, "AWAV")}));
   sim::ClearCalls();
 
   // The replay still plays: it is paused and stopped before it is closed.
   ASSERT_EQ(Request("AWAV", "a.wav").status(), 0u);
-  EXPECT_EQ(MciTrace(), Steps({StatusStep(kFirstId), PauseStep(kFirstId), StopStep(kFirstId),
+  EXPECT_EQ(MciContract(), Steps({PauseStep(kFirstId), StopStep(kFirstId),
                                CloseStep(kFirstId), OpenStep(), PlayStep(kSecondId, "AWAV")}));
   EXPECT_EQ(WaveId(), kSecondId);
   EXPECT_EQ(Field(calls::Made(Api::SendMciCommand, kMciOpen).text, sim::kNameBytes),
@@ -371,14 +370,14 @@ TEST_P(WaveBehindBackTest, NextRequestFailsOnTheStaleIdTheOneAfterReopens) {
 
   const Block stale = Request("AWAV", "a.wav");
   EXPECT_EQ(stale.status(), 2u) << "the module still took the clip for open";
-  EXPECT_EQ(MciTrace(), "");
+  EXPECT_EQ(MciContract(), "");
   EXPECT_EQ(calls::Made(Api::GetMciErrorText).error, kInvalidDeviceId);
   EXPECT_EQ(ErrorText(), MciText(kInvalidDeviceId));
   sim::ClearCalls();
 
   const Block fresh = Request("AWAV", "a.wav");
   EXPECT_EQ(fresh.status(), 0u);
-  EXPECT_EQ(MciTrace(), Steps({OpenStep(), PlayStep(kSecondId, "AWAV")}));
+  EXPECT_EQ(MciContract(), Steps({OpenStep(), PlayStep(kSecondId, "AWAV")}));
   EXPECT_EQ(WaveId(), kSecondId);
   EXPECT_EQ(ErrorText(), Spaces());
 }
@@ -414,9 +413,9 @@ TEST_P(WaveFailedCloseTest, EndsTheRequestOnlyWhileTheDeviceIsStillOpen) {
 
   const Block block = Request("AWAV", "b.wav");
 
-  std::string expected = Steps({StatusStep(kFirstId), CloseStep(kFirstId)});
+  std::string expected = Steps({CloseStep(kFirstId)});
   if (c.deviceGoneAnyway) expected += " " + OpenStep() + " " + PlayStep(c.openAfter, "AWAV");
-  EXPECT_EQ(MciTrace(), expected);
+  EXPECT_EQ(MciContract(), expected);
   EXPECT_EQ(block.status(), c.status);
   EXPECT_EQ(WaveId(), c.openAfter);
   if (c.deviceGoneAnyway) {
@@ -431,7 +430,7 @@ TEST_P(WaveFailedCloseTest, EndsTheRequestOnlyWhileTheDeviceIsStillOpen) {
   // The next request closes the device it kept, then opens the clip.
   sim::ClearCalls();
   ASSERT_EQ(Request("AWAV", "b.wav").status(), 0u);
-  EXPECT_EQ(calls::Trace(), "upper status close open play");
+  EXPECT_EQ(calls::Contract(), "close open play");
   EXPECT_EQ(WaveId(), kSecondId);
 }
 
@@ -451,8 +450,8 @@ TEST_F(WaveTest, FailedCloseAfterFailedPlayLeavesThePlayError) {
   const Block block = Request("SWAV", "a.wav");
 
   EXPECT_EQ(block.status(), 2u);
-  EXPECT_EQ(MciTrace(),
-            Steps({StatusStep(kFirstId), PlayStep(kFirstId, "SWAV"), CloseStep(kFirstId)}));
+  EXPECT_EQ(MciContract(),
+            Steps({PlayStep(kFirstId, "SWAV"), CloseStep(kFirstId)}));
   ASSERT_EQ(sim::Count(Api::GetMciErrorText), 1u);
   EXPECT_EQ(sim::Last(Api::GetMciErrorText)->error, kInjectedError);
   EXPECT_EQ(ErrorText(), MciText(kInjectedError));
@@ -462,7 +461,7 @@ TEST_F(WaveTest, FailedCloseAfterFailedPlayLeavesThePlayError) {
   sim::CloseBehindBack("QVwaveaudio");
   sim::ClearCalls();
   ASSERT_EQ(Request("SWAV", "a.wav").status(), 0u);
-  EXPECT_EQ(calls::Trace(), "upper open play");
+  EXPECT_EQ(calls::Contract(), "open play");
 }
 
 // ---------------------------------------------------------------------------
@@ -569,7 +568,7 @@ TEST_F(WaveBesideVideoTest, WaveRequestsLeaveTheVideoItsWindowAndProcedureAlone)
   // The subclass still serves the video, in the window it was put in.
   sim::ClearCalls();
   sim::ResizeWindow(window_, 200, 100);
-  EXPECT_EQ(calls::Trace(), "rect put pass host");
+  EXPECT_EQ(calls::Contract(), "rect put pass host");
   EXPECT_EQ(calls::Made(Api::ReadClientRect).window, Low16(window_));
   const sim::Call* put = sim::Last(Api::SendMciCommand, kMciPut);
   ASSERT_NE(put, nullptr);
@@ -581,7 +580,7 @@ TEST_F(WaveBesideVideoTest, WaveRequestsLeaveTheVideoItsWindowAndProcedureAlone)
   // And the video clip still answers to its name.
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "intro.avi", window_).status(), 0u);
-  EXPECT_EQ(calls::Trace(), "upper status window rect put play") << "a replay, not a reopen";
+  EXPECT_EQ(calls::Contract(), "window rect put play") << "a replay, not a reopen";
 }
 
 // Nothing but a wave request closes the wave clip: not a video request, not
@@ -596,7 +595,7 @@ TEST_F(WaveTest, WaveClipOutlivesVideoRequestsAndTheVideoWindow) {
   sim::ClearCalls();
 
   ASSERT_EQ(Request("AWAV", "a.wav").status(), 0u);
-  EXPECT_EQ(MciTrace(), Steps({StatusStep(kFirstId), PlayStep(kFirstId, "AWAV")}));
+  EXPECT_EQ(MciContract(), Steps({PlayStep(kFirstId, "AWAV")}));
   const sim::Device* device = WaveClip();
   ASSERT_NE(device, nullptr);
   EXPECT_EQ(device->id, kFirstId);

@@ -40,7 +40,7 @@ class WindowProcTest : public VideoFixture {
 TEST_F(WindowProcTest, PaintRedrawsIntoThePaintDcThenPassesOn) {
   const LRESULT result = sim::SendMessage(w1, kWmPaint, 11, 22);
 
-  EXPECT_EQ(Trace(), "begin update end pass host");
+  EXPECT_EQ(Contract(), "begin update end pass host");
   const sim::Call& begin = Made(Api::BeginWindowPaint);
   EXPECT_EQ(begin.window, w1);
   ASSERT_NE(begin.dc, nullptr);
@@ -78,7 +78,7 @@ TEST_P(PaintStepFails, StillPassesOnAndRecordsNoError) {
   sim::FailNext(GetParam().api, GetParam().command, GetParam().result);
   const LRESULT result = sim::SendMessage(w1, kWmPaint);
 
-  EXPECT_EQ(Trace(), "begin update end pass host");
+  EXPECT_EQ(Contract(), "begin update end pass host");
   EXPECT_EQ(result, sim::HostResult(kWmPaint));
   EXPECT_EQ(ErrorTextHandedBack(), HandedBackErrorText(kInvalidDeviceName));
   ExpectStillServing();
@@ -98,7 +98,7 @@ TEST_F(WindowProcTest, SizeFitsTheVideoToTheClientAreaThenPassesOn) {
   LeaveBothKeptTexts();
   const LRESULT result = sim::SendMessage(w1, kWmSize, 0, SizeParam(500, 400));
 
-  EXPECT_EQ(Trace(), "rect put pass host");
+  EXPECT_EQ(Contract(), "rect put pass host");
   EXPECT_EQ(Made(Api::ReadClientRect).window, Low16(w1))
       << "the window the video was put in, as 16 bits, not the hwnd argument";
   const sim::Call& put = Made(Api::SendMciCommand, kMciPut);
@@ -119,7 +119,7 @@ TEST_F(WindowProcTest, SizeWhoseClientRectFailsEndsWithZeroAndIsNotPassedOn) {
   sim::FailNext(Api::ReadClientRect, sim::kAnyMessage, 0);
   const LRESULT result = sim::SendMessage(w1, kWmSize);
 
-  EXPECT_EQ(Trace(), "rect") << "no error to report";
+  EXPECT_EQ(Contract(), "rect") << "no error to report";
   EXPECT_EQ(result, 0);
   EXPECT_EQ(ErrorTextHandedBack(), Spaces()) << "blanked whether or not the fitting succeeds";
   ExpectStillServing();
@@ -129,7 +129,7 @@ TEST_F(WindowProcTest, SizeWhosePutFailsKeepsTheErrorAndIsNotPassedOn) {
   sim::FailNext(Api::SendMciCommand, kMciPut, kOutOfRange);
   const LRESULT result = sim::SendMessage(w1, kWmSize);
 
-  EXPECT_EQ(Trace(), "rect put errortext");
+  EXPECT_EQ(Contract(), "rect put errortext");
   EXPECT_EQ(Made(Api::GetMciErrorText).error, kOutOfRange);
   EXPECT_EQ(result, 1) << "mciGetErrorStringA's result";
   ExpectStillServing();
@@ -188,7 +188,7 @@ TEST_F(WindowProcTest, AWindowSharingOnlyTheLow16BitsIsNotServed) {
   HWND lookalike = HandleOf<HWND>(0x00B70000u | NameOf(w1, WindowName::kLow16));
   sim::ClearCalls();
   QVP_wndProc(lookalike, kWmPaint, 0, 0);
-  EXPECT_EQ(Trace(), "default");
+  EXPECT_EQ(Contract(), "default");
   ExpectStillServing();
 }
 
@@ -204,7 +204,7 @@ TEST_P(DestroyWhileServing, ClosesRestoresThenPassesOn) {
   if (closeError != 0) sim::FailNext(Api::SendMciCommand, kMciClose, closeError);
   const LRESULT result = sim::SendMessage(w1, kWmDestroy, 5, 6);
 
-  EXPECT_EQ(Trace(), "close setproc pass host") << "a failed close fetches no text";
+  EXPECT_EQ(Contract(), "close setproc pass host") << "a failed close fetches no text";
   const sim::Call& close = Made(Api::SendMciCommand, kMciClose);
   EXPECT_EQ(close.device, device);
   EXPECT_EQ(close.flags, kMciWait);
@@ -226,7 +226,7 @@ TEST_P(DestroyWhileServing, ClosesRestoresThenPassesOn) {
   // The name is kept, but with no device open the clip opens afresh.
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
-  EXPECT_EQ(Trace(), "upper open window rect put play setproc");
+  EXPECT_EQ(Contract(), "open window rect put play setproc");
 }
 
 INSTANTIATE_TEST_SUITE_P(Close, DestroyWhileServing,
@@ -249,7 +249,7 @@ TEST_P(OtherMessageWhileServing, ReachesThePreviousProcedureUnchanged) {
   const OtherMessage& m = GetParam();
   const LRESULT result = sim::SendMessage(w1, m.message, m.wParam, m.lParam);
 
-  EXPECT_EQ(Trace(), "pass host");
+  EXPECT_EQ(Contract(), "pass host");
   const sim::Call& host = Made(Api::HostWindowProc);
   EXPECT_EQ(host.window, w1);
   EXPECT_EQ(host.message, m.message);
@@ -287,7 +287,7 @@ TEST_P(OrphanedWindow, PassesOnWithoutVideoWorkAndKeepsThePreviousProcedure) {
   const UINT message = GetParam().message;
   const LRESULT result = sim::SendMessage(w1, message, 3, 4);
 
-  EXPECT_EQ(Trace(), "pass host");
+  EXPECT_EQ(Contract(), "pass host");
   EXPECT_EQ(Made(Api::CallWindowProcedure).procedure, &sim::HostWndProc);
   EXPECT_EQ(Made(Api::HostWindowProc).wParam, 3u);
   EXPECT_EQ(Made(Api::HostWindowProc).lParam, 4);
@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, OrphanedWindow,
 TEST_F(OrphanedWindowTest, DestroyGivesTheProcedureBackBeforePassingOn) {
   const LRESULT result = sim::SendMessage(w1, kWmDestroy);
 
-  EXPECT_EQ(Trace(), "setproc pass host") << "no close: no clip is open";
+  EXPECT_EQ(Contract(), "setproc pass host") << "no close: no clip is open";
   EXPECT_EQ(Made(Api::SetWindowProc).window, w1);
   EXPECT_EQ(Made(Api::SetWindowProc).procedure, &sim::HostWndProc);
   EXPECT_EQ(Made(Api::HostWindowProc).procedure, &sim::HostWndProc);
@@ -346,7 +346,7 @@ TEST_P(MessageForAnotherWindow, GoesToTheDefaultProcedure) {
 
   const LRESULT result = QVP_wndProc(window, kWmPaint, 8, 9);
 
-  EXPECT_EQ(Trace(), "default");
+  EXPECT_EQ(Contract(), "default");
   const sim::Call& call = Made(Api::DefaultWindowProc);
   EXPECT_EQ(call.window, window);
   EXPECT_EQ(call.message, kWmPaint);
@@ -372,7 +372,7 @@ TEST_F(WindowProcTest, SizeArrivingInsideTheRequestsWindowCommand) {
   const Block block = Request("AAVI", "clip.avi", w1);
 
   EXPECT_EQ(block.status(), 0u);
-  EXPECT_EQ(Trace(), "upper status window rect put pass host rect put play");
+  EXPECT_EQ(Contract(), "window rect put pass host rect put play");
   EXPECT_EQ(MadeFirst(Api::ReadClientRect).window, Low16(w1));
   EXPECT_EQ(Str(MadeFirst(Api::SendMciCommand, kMciPut).rect), "0,0,500,400");
   EXPECT_EQ(Str(DeviceOf(device).destination), "0,0,500,400");
@@ -384,7 +384,7 @@ TEST_F(WindowProcTest, PaintArrivingWhileSaviPlays) {
   const Block block = Request("SAVI", "clip.avi", w1);
 
   EXPECT_EQ(block.status(), 0u);
-  EXPECT_EQ(Trace(), "upper status window rect put play begin update end pass host");
+  EXPECT_EQ(Contract(), "window rect put play begin update end pass host");
   EXPECT_EQ(Made(Api::SendMciCommand, kMciUpdate).device, device);
   ExpectStillServing();
 }
@@ -400,7 +400,7 @@ TEST_F(WindowProcTest, DestroyArrivingWhileSaviPlays) {
   EXPECT_EQ(block.status(), 0u);
   // WM_DESTROY gives the window its own procedure back, so WM_NCDESTROY goes
   // straight to it.
-  EXPECT_EQ(Trace(), "upper status window rect put play close setproc pass host host setproc");
+  EXPECT_EQ(Contract(), "window rect put play close setproc pass host host setproc");
   EXPECT_EQ(Made(Api::HostWindowProc).message, kWmNcDestroy);
   EXPECT_EQ(VideoClip(), nullptr);
   EXPECT_FALSE(Serves(w1)) << "the dead window is served";
@@ -428,7 +428,7 @@ TEST_F(WindowProcTest, RequestFromThePreviousProcedureThatOrphansTheWindow) {
 
   sim::ClearCalls();
   EXPECT_EQ(sim::SendMessage(w1, kWmUser + 1), sim::HostResult(kWmUser + 1));
-  EXPECT_EQ(Trace(), "pass host");
+  EXPECT_EQ(Contract(), "pass host");
   EXPECT_EQ(Made(Api::CallWindowProcedure).procedure, &sim::HostWndProc);
   sim::DestroyWindow(w1);
   ASSERT_NE(sim::Last(Api::HostWindowProc, kWmDestroy), nullptr);
@@ -472,7 +472,7 @@ TEST_P(RequestFromTheDestroyHandler, LeavesNothingInTheDeadWindow) {
   sim::DestroyWindow(w1);
 
   EXPECT_EQ(status, c.replayFails ? 3u : 0u);
-  EXPECT_EQ(Trace(), c.trace);
+  EXPECT_EQ(Contract(), c.trace);
   EXPECT_EQ(Made(Api::HostWindowProc, kWmNcDestroy).procedure, &sim::HostWndProc)
       << "the window's own procedure again when its last message arrives";
   EXPECT_FALSE(Serves(w1)) << "the dead window is served";
@@ -486,12 +486,10 @@ TEST_P(RequestFromTheDestroyHandler, LeavesNothingInTheDeadWindow) {
   EXPECT_EQ(DeviceOf(VideoId()).window, Low16(w2));
 }
 
+// The same however the request names the window: the question a low-16-bit
+// name adds to the open (the window MCI made) is no part of the contract.
 constexpr char kAaviInDestroy[] =
-    "close setproc pass host upper open window rect put play setproc close setproc pass host";
-// A window named by its low 16 bits has the window MCI made at the open asked.
-constexpr char kAaviByLow16BitsInDestroy[] =
-    "close setproc pass host upper open status window rect put play setproc close setproc pass "
-    "host";
+    "close setproc pass host open window rect put play setproc close setproc pass host";
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, RequestFromTheDestroyHandler,
@@ -504,19 +502,19 @@ INSTANTIATE_TEST_SUITE_P(
         DestroyHandlerCase{{"Savi"}, "SAVI", false, WindowName::kFullHandle, false,
                            kAaviInDestroy, nullptr},
         DestroyHandlerCase{{"AaviByLow16Bits"}, "AAVI", false, WindowName::kLow16, false,
-                           kAaviByLow16BitsInDestroy, nullptr},
+                           kAaviInDestroy, nullptr},
         DestroyHandlerCase{{"AaviByLow16BitsHighOnes"}, "AAVI", false, WindowName::kLow16HighOnes,
-                           false, kAaviByLow16BitsInDestroy, nullptr},
+                           false, kAaviInDestroy, nullptr},
         // The window is orphaned when WM_NCDESTROY comes: no clip to close.
         DestroyHandlerCase{{"AaviWhoseReplayFails"}, "AAVI", false, WindowName::kFullHandle, true,
-                           "close setproc pass host upper open window rect put play setproc "
-                           "upper status window rect put play close errortext setproc pass host",
+                           "close setproc pass host open window rect put play setproc "
+                           "window rect put play close errortext setproc pass host",
                            nullptr},
         // Neither needs the window: the clip plays on once it is gone.
         DestroyHandlerCase{{"AaviInAPopUp"}, "AAVI", true, WindowName::kFullHandle, false,
-                           "close setproc pass host upper open status play host", "QVanimation"},
+                           "close setproc pass host open play host", "QVanimation"},
         DestroyHandlerCase{{"Awav"}, "AWAV", false, WindowName::kFullHandle, false,
-                           "close setproc pass host upper open play host", "QVwaveaudio"}),
+                           "close setproc pass host open play host", "QVwaveaudio"}),
     CaseName<DestroyHandlerCase>);
 
 }  // namespace
