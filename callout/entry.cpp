@@ -95,8 +95,12 @@ int Serve(unsigned char* bytes, const unsigned char* window) {
     return static_cast<int>(ReturnCode());
   }
   const CalloutBlock block(bytes);
+  // 0 while the request runs, whatever the caller left there: a host that
+  // reads its block from a window procedure during the request, or after a
+  // run-time error that ends it, finds no stale outcome.
+  block.setStatus(kStatusOk);
   SetReturnCode(platform::UppercaseInPlace(block.code(), QVP_CODE_SIZE));
-  block.setStatus(Outcome(block, window));  // the one place a status is written
+  block.setStatus(Outcome(block, window));  // the one place an outcome is written
   return static_cast<int>(ReturnCode());
 }
 

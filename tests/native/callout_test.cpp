@@ -415,6 +415,17 @@ TEST_F(EntryTest, TheStatusStartsAtZeroWhateverTheCallerLeftThere) {
   }
 }
 
+TEST_F(EntryTest, TheStatusIsZeroWhileTheRequestRuns) {
+  CompleteSetUp();
+  Block block("AAVI", "clip.avi");
+  qvp_put_be16(block.bytes + QVP_STATUS_OFFSET, 0xFFFF);
+  unsigned seen = 0xFFFF;
+  sim::During(Api::SendMciCommand, kMciOpen, [&] { seen = block.status(); });
+  Call(block);
+  EXPECT_EQ(seen, 0u) << "the status as a window procedure reads it during the open";
+  EXPECT_EQ(block.status(), 0u);
+}
+
 TEST_F(EntryTest, RequestsOtherThanMcirAndMcieLeaveTextAndValue) {
   CompleteSetUp();
   for (const char* code : {"RESZ", "CENV", "MCI ", "XXXX"}) {
