@@ -49,6 +49,7 @@ void EachFact(Facts& f, Visit&& visit) {
     visit("wave.block_align", f.wave.format.blockAlign);
     visit("wave.bits", f.wave.format.bitsPerSample);
     visit("wave.sub_tag", f.wave.format.subTag);
+    visit("wave.samples_per_block", f.wave.format.samplesPerBlock);
     visit("wave.fact", f.wave.hasFact);
     visit("wave.fact_samples", f.wave.factSamples);
     visit("wave.data", f.wave.hasData);

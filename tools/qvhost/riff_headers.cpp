@@ -66,6 +66,12 @@ SoundFormat ReadSoundFormat(const Bytes& bytes, const Chunk& chunk) {
   // WAVEFORMATEXTENSIBLE: cbSize 22, then samples, channel mask and the
   // sub-format GUID, whose first two bytes are a format tag.
   if (format.tag == 0xFFFE && chunk.size >= 40) format.subTag = bytes.U16(chunk.data + 24);
+  // IMAADPCMWAVEFORMAT, ADPCMWAVEFORMAT, GSM610WAVEFORMAT: cbSize, then
+  // the samples a block holds.
+  const bool blocks = format.tag == 0x0002 || format.tag == 0x0011 || format.tag == 0x0031;
+  if (blocks && chunk.size >= 20 && bytes.U16(chunk.data + 16) >= 2) {
+    format.samplesPerBlock = bytes.U16(chunk.data + 18);
+  }
   return format;
 }
 
@@ -169,11 +175,23 @@ std::optional<std::uint64_t> WaveLengthMs(const WaveHeader& header, std::uint64_
   const std::uint16_t tag = EffectiveTag(format);
   // PCM, float, A-law and mu-law: a block is one sample of every channel.
   const bool uncompressed = tag == 1 || tag == 3 || tag == 6 || tag == 7;
-  if (uncompressed && format.blockAlign != 0) {
-    return dataBytes / format.blockAlign * 1000 / format.samplesPerSec;
+  const std::uint64_t rate = format.samplesPerSec;
+  if (uncompressed && format.blockAlign != 0) return dataBytes / format.blockAlign * 1000 / rate;
+  if (header.hasFact && dataBytes >= header.dataDeclared) {
+    return std::uint64_t{header.factSamples} * 1000 / rate;
   }
-  if (header.hasFact) return std::uint64_t{header.factSamples} * 1000 / format.samplesPerSec;
+  // A block decodes only whole; the byte rate of an ADPCM header is often
+  // wrong (MCI's length from it is), the samples a block holds are not.
+  if (format.samplesPerBlock != 0 && format.blockAlign != 0) {
+    return dataBytes / format.blockAlign * format.samplesPerBlock * 1000 / rate;
+  }
   if (format.avgBytesPerSec != 0) return dataBytes * 1000 / format.avgBytesPerSec;
+  // Neither: the fact chunk's share of the data held (in millionths, which
+  // keep the product within 64 bits).
+  if (header.hasFact && header.dataDeclared != 0) {
+    const std::uint64_t millionths = dataBytes * 1000000 / header.dataDeclared;
+    return std::uint64_t{header.factSamples} * 1000 / rate * millionths / 1000000;
+  }
   return std::nullopt;
 }
 

@@ -19,6 +19,8 @@ struct SoundFormat {
   std::uint16_t blockAlign = 0;
   std::uint16_t bitsPerSample = 0;
   std::uint16_t subTag = 0;  // WAVE_FORMAT_EXTENSIBLE: its sub-format's tag
+  // ADPCM and GSM: the samples one block of blockAlign bytes decodes to.
+  std::uint16_t samplesPerBlock = 0;
 };
 
 // The tag that says what decodes the sound (the sub-format's for an
@@ -71,9 +73,11 @@ std::optional<AviHeader> ReadAviHeader(const unsigned char* bytes, std::size_t s
 // The headers of a wave, likewise (format, fact and the start of data).
 std::optional<WaveHeader> ReadWaveHeader(const unsigned char* bytes, std::size_t size);
 
-// The sound's length in ms as the headers give it: samples (fact) over the
-// rate for a compressed format, the data over the block size otherwise;
-// none when the headers do not give it. `dataBytes` is what the file holds.
+// The length in ms of the first `dataBytes` of the sound, as the headers
+// give it; none when they do not. Uncompressed: whole blocks over the rate.
+// Compressed: all of the data decodes to the samples its fact chunk counts;
+// part of it, to its whole blocks' samples where the format says how many
+// a block holds (ADPCM, GSM), else its bytes over the format's byte rate.
 std::optional<std::uint64_t> WaveLengthMs(const WaveHeader& header, std::uint64_t dataBytes);
 
 // The video's length in ms: its frames at its rate.

@@ -135,6 +135,19 @@ const JudgeCase kJudgeCases[] = {
        f->lastFrame = 3;
      },
      Verdict::kPlays},
+    {"a video whose player stops one frame before its end", Kind::kVideo, false,
+     [](ClipFacts* f) {
+       GoodVideo(f);
+       f->lastFrame = 18;
+       f->endPlayFrame = 18;
+     },
+     Verdict::kWouldNotPlay},
+    {"a video whose last frames stop one frame before the player's last", Kind::kVideo, false,
+     [](ClipFacts* f) {
+       GoodVideo(f);
+       f->endPlayFrame = 18;
+     },
+     Verdict::kWouldNotPlay},
     {"a video whose last frames stop short of its end", Kind::kVideo, false,
      [](ClipFacts* f) {
        GoodVideo(f);

@@ -103,6 +103,15 @@ const LineCase kLines[] = {
      "video ! 0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
      "track; first frame drawn, stops after frame 15 of 20, at 1500 ms; the file is cut short: "
      "20000 of its 23740 bytes"},
+    {"one frame short of its end", Kind::kVideo, false,
+     [] {
+       ClipFacts f = VideoFacts();
+       f.lastFrame = 18;
+       f.endPlayFrame = 18;
+       return f;
+     },
+     "video ! 0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
+     "track; first frame drawn, stops after frame 19 of 20, at 1900 ms"},
     {"its last frames stop short", Kind::kVideo, false,
      [] {
        ClipFacts f = VideoFacts();

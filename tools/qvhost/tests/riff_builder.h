@@ -51,6 +51,23 @@ inline Bytes WaveFormat(std::uint16_t tag, std::uint16_t channels, std::uint32_t
   return b;
 }
 
+// An ADPCM or GSM format: the WAVEFORMATEX, cbSize 2 and the samples a
+// block of `blockAlign` bytes holds.
+inline Bytes BlockFormat(std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
+                         std::uint32_t avgBytes, std::uint16_t blockAlign, std::uint16_t bits,
+                         std::uint16_t samplesPerBlock) {
+  Bytes b = WaveFormat(tag, channels, rate, avgBytes, blockAlign, bits);
+  Put16(&b, 2);
+  Put16(&b, samplesPerBlock);
+  return b;
+}
+
+inline Bytes Samples(std::uint32_t count) {
+  Bytes b;
+  Put32(&b, count);
+  return b;
+}
+
 inline Bytes StreamHeader(const char* type, const char* handler, std::uint32_t scale,
                           std::uint32_t rate, std::uint32_t length) {
   Bytes b;

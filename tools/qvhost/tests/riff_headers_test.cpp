@@ -93,6 +93,30 @@ TEST(AviHeader, EveryCutIsReadWithinItsBytes) {
   }
 }
 
+// The main header counts the frames of the file's first RIFF only (an
+// OpenDML file has more); the stream header counts the video's own.
+TEST(AviHeader, TheStreamHeaderCountsTheFrames) {
+  const auto file = [](std::uint32_t streamFrames) {
+    return List("RIFF", "AVI ",
+                {List("LIST", "hdrl",
+                      {Chunk("avih", MainHeader(100000, 12)),
+                       List("LIST", "strl",
+                            {Chunk("strh", StreamHeader("vids", "cvid", 1, 10, streamFrames)),
+                             Chunk("strf", BitmapInfo(64, 48, 24, "cvid"))})})});
+  };
+  const Bytes opendml = file(30);
+  const std::optional<AviHeader> header = ReadAviHeader(opendml.data(), opendml.size());
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->totalFrames, 12u);
+  EXPECT_EQ(header->length, 30u);
+  EXPECT_EQ(AviLengthMs(*header), std::optional<std::uint64_t>(3000));
+  // A stream header that counts none leaves the main header's count.
+  const Bytes uncounted = file(0);
+  const std::optional<AviHeader> fallback = ReadAviHeader(uncounted.data(), uncounted.size());
+  ASSERT_TRUE(fallback);
+  EXPECT_EQ(AviLengthMs(*fallback), std::optional<std::uint64_t>(1200));
+}
+
 TEST(AviHeader, OtherFilesAreNoAvi) {
   const Bytes wave = List("RIFF", "WAVE", {Chunk("fmt ", WaveFormat(1, 1, 8000, 8000, 1, 8))});
   const Bytes text = {'T', 'h', 'i', 's', ' ', 'i', 's', ' ', 't', 'e', 'x', 't', '.'};
@@ -138,13 +162,46 @@ TEST(WaveHeader, LengthFromWhatTheFormatCounts) {
   test::Put32(&extensible, 3);   // channel mask
   test::Put16(&extensible, 1);   // the sub-format GUID begins with PCM's tag
   extensible.resize(40, 0);
+  Bytes extensibleFloat = WaveFormat(0xFFFE, 1, 22050, 88200, 4, 32);
+  test::Put16(&extensibleFloat, 22);
+  test::Put16(&extensibleFloat, 32);
+  test::Put32(&extensibleFloat, 4);
+  test::Put16(&extensibleFloat, 3);
+  extensibleFloat.resize(40, 0);
   const Bytes pcm = Wave(WaveFormat(1, 1, 22050, 44100, 2, 16), 35280);
+  // As ffmpeg writes IMA ADPCM: 11 blocks of 2041 samples in 1024 bytes,
+  // and a byte rate of 16000 that the blocks do not have (MCI's 704 ms).
+  const Bytes ima = Wave(test::BlockFormat(0x11, 1, 22050, 16000, 1024, 4, 2041), 11264,
+                         {Chunk("fact", test::Samples(22451))});
+  const Bytes mp3 =
+      Wave(WaveFormat(0x55, 1, 22050, 4000, 1, 0), 4200, {Chunk("fact", test::Samples(23152))});
+  const Bytes mp3NoRate =
+      Wave(WaveFormat(0x55, 1, 22050, 0, 576, 0), 4284, {Chunk("fact", test::Samples(23152))});
+  // A fact chunk that counts the samples of the whole float sound.
+  const Bytes floats =
+      Wave(WaveFormat(3, 1, 22050, 88200, 4, 32), 88200, {Chunk("fact", test::Samples(22050))});
+  const Bytes floatsExtensible =
+      Wave(extensibleFloat, 88200, {Chunk("fact", test::Samples(22050))});
   const std::uint64_t header = 44;
+  const std::uint64_t withFact = 44 + 12;
   const WaveCase kCases[] = {
       {"PCM, whole", pcm, header + 35280, 800, 800},
       {"PCM, cut to 679 ms", pcm, header + 29946, 800, 679},
       {"Microsoft ADPCM: its fact chunk's samples, not its bytes", adpcm, header + 12 + 11300, 1015,
        1015},
+      {"Microsoft ADPCM with no samples a block, cut: its bytes over its byte rate", adpcm,
+       withFact + 5000, 1015, 448},
+      {"IMA ADPCM, whole: its fact chunk's samples, not its byte rate", ima, withFact + 4 + 11264,
+       1018, 1018},
+      {"IMA ADPCM cut in its third block: the samples of two blocks", ima, withFact + 4 + 2500,
+       1018, 185},
+      {"MPEG Layer 3 cut: its bytes over its byte rate", mp3, withFact + 2000, 1049, 500},
+      {"MPEG Layer 3 with no byte rate, cut in half: half its fact chunk's samples", mp3NoRate,
+       withFact + 2142, 1049, 524},
+      {"IEEE float cut in half: its blocks, not its fact chunk", floats, withFact + 44100, 1000,
+       500},
+      {"extensible float cut in half: its blocks, not its fact chunk", floatsExtensible,
+       withFact + 24 + 44100, 1000, 500},
       {"extensible PCM: its sub-format's blocks", Wave(extensible, 96000), 96000 + 68, 500, 500},
       {"MPEG Layer 3 with neither a rate of bytes nor a fact chunk",
        Wave(WaveFormat(0x55, 1, 22050, 0, 1, 0), 4000), 4044, std::nullopt, std::nullopt},
@@ -157,11 +214,30 @@ TEST(WaveHeader, LengthFromWhatTheFormatCounts) {
     ASSERT_TRUE(wave);
     ASSERT_TRUE(wave->hasFormat);
     ASSERT_TRUE(wave->hasData);
+    ASSERT_LE(wave->dataOffset, c.fileBytes);
     const std::uint64_t held =
         std::min<std::uint64_t>(c.fileBytes - wave->dataOffset, wave->dataDeclared);
     EXPECT_EQ(WaveLengthMs(*wave, wave->dataDeclared), c.declaredMs);
     EXPECT_EQ(WaveLengthMs(*wave, held), c.heldMs);
   }
+}
+
+// A chunk after the sound (a LIST of tags, say) is no part of it: the
+// header is the one before the data, the data is as long as its chunk says.
+TEST(WaveHeader, AChunkAfterTheDataIsNoPartOfTheSound) {
+  Bytes sound = Chunk("data", Bytes(1000, 0x80));
+  const Bytes file =
+      List("RIFF", "WAVE",
+           {Chunk("fmt ", WaveFormat(1, 1, 8000, 8000, 1, 8)), sound,
+            List("LIST", "INFO", {Chunk("ISFT", Bytes{'x', 0})}),
+            Chunk("fmt ", WaveFormat(1, 2, 44100, 176400, 4, 16)), Chunk("data", Bytes(10, 0))});
+  const std::optional<WaveHeader> wave = ReadWaveHeader(file.data(), file.size());
+  ASSERT_TRUE(wave);
+  EXPECT_EQ(wave->format.samplesPerSec, 8000u);
+  EXPECT_EQ(wave->format.channels, 1);
+  EXPECT_EQ(wave->dataOffset, 12u + 24 + 8);
+  EXPECT_EQ(wave->dataDeclared, 1000u);
+  EXPECT_EQ(WaveLengthMs(*wave, wave->dataDeclared), std::optional<std::uint64_t>(125));
 }
 
 TEST(WaveHeader, TagsChannelsAndWhereTheSoundStarts) {
