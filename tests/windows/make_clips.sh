@@ -137,4 +137,16 @@ mkdir -p check_names
 cp red.avi $'check_names/\xce\xa9mega.avi'                   # Omega, in UTF-8
 cp red.avi $'check_names/\xe6\x97\xa5\xe6\x9c\xac.avi'   # two Japanese characters
 
+# Clips whose reasons the check must get right (check_reasons/): a good
+# clip, an IMA ADPCM wave cut in its third block, an empty .avi and an MP4
+# named .avi.
+rm -rf check_reasons
+mkdir -p check_reasons
+cp red.avi check_reasons/good.avi
+tone check_reasons/ima.wav 440 1.0 adpcm_ima_wav 1 22050
+head -c 2500 check_reasons/ima.wav >check_reasons/ima_cut.wav
+rm check_reasons/ima.wav
+: >check_reasons/empty.avi
+ff -f lavfi -i "testsrc=s=64x48:r=10:d=1" -c:v mpeg4 -f mp4 check_reasons/mp4.avi
+
 touch .stamp

@@ -546,7 +546,7 @@ TEST(QvhostCheck, EachFileOfAFolderGetsItsLineAndTheRunGoesOn) {
       {"cinepak.avi",
        "video   0  2000 ms, 20 frames at 10 fps, 64x48, cvid (Cinepak), no sound track; first "
        "frame drawn, plays to its last frame"},
-      {"empty.wav", "wave  ! 2  " + Quoted(kInvalidFile)},
+      {"empty.wav", "wave  ! 2  the file is empty (" + Quoted(kInvalidFile) + ")"},
       {"float64.wav",
        "wave  ! 0  500 ms, IEEE float (tag 3), 1 channel, 64 bits, 22050 Hz; the wave device "
        "stopped without playing it"},
@@ -567,7 +567,7 @@ TEST(QvhostCheck, EachFileOfAFolderGetsItsLineAndTheRunGoesOn) {
                                 " (the name holds a character that Windows does not allow in file "
                                 "names)"},
       {"testcard.avi", kTestcard},
-      {"text.avi", "video ! 3  " + Quoted(kInvalidFile)},
+      {"text.avi", "video ! 3  a text file, not an AVI (" + Quoted(kInvalidFile) + ")"},
       {"truncated.avi",
        "video ! 3  2000 ms, 20 frames at 10 fps, 64x48, MSVC (Microsoft Video 1), no sound "
        "track; " +
@@ -854,8 +854,8 @@ TEST(QvhostCheck, CsvHasARowPerFile) {
       "\"clips\\check\\say \"\"hello\"\".avi\",video,,would not play,,,,,,,,,,,,,,,the name "
       "holds a character that Windows does not allow in file names",
       "clips\\check\\mpeg4.avi,video,3,would not play,,,10,64,48,FMP4,,,,,,,,no sound track,*",
-      "clips\\check\\text.avi,video,3,would not play,,,,,,,,,,,,,,,\"" +
-          MciErrorText(kInvalidFile) + "\"",
+      "clips\\check\\text.avi,video,3,would not play,,,,,,,,,,,,,,,\"a text file, not an AVI (" +
+          MciErrorText(kInvalidFile) + ")\"",
       "clips\\check\\float64.wav,wave,0,would not play,500,,,,,,,,1,64,22050,3,,,the wave device "
       "stopped without playing it",
       "clips\\check\\chime.wav,wave,0,plays,800,,,,,,,,1,16,22050,1,800,,",

@@ -13,6 +13,7 @@ namespace {
 template <typename Facts, typename Visit>
 void EachFact(Facts& f, Visit&& visit) {
   visit("file_bytes", f.fileBytes);
+  visit("content", f.content);
   visit("riff", f.hasRiff);
   if (f.hasRiff) {
     visit("riff.type", f.riff.type);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "file_content.h"
 #include "riff_headers.h"
 
 namespace qvhost {
@@ -23,6 +24,7 @@ enum class Sounding { kUnknown, kSounded, kStoppedUnplayed, kNeverStarted };
 struct ClipFacts {
   // The file and its own headers.
   std::optional<std::uint64_t> fileBytes;
+  Content content = Content::kUnknown;  // what its first bytes say it is
   bool hasRiff = false;
   RiffForm riff;
   bool hasAvi = false;

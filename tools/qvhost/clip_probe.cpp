@@ -71,6 +71,7 @@ void ReadHeaders(const std::string& name, ClipFacts* facts) {
   CloseHandle(file);
   if (!ok) return;
   facts->fileBytes = static_cast<std::uint64_t>(size.QuadPart);
+  facts->content = qvhost::SniffContent(bytes.data(), read, *facts->fileBytes);
   if (const auto form = qvhost::ReadRiffForm(bytes.data(), read, *facts->fileBytes)) {
     facts->hasRiff = true;
     facts->riff = *form;

@@ -126,6 +126,60 @@ std::string MciFailure(const ClipFacts& f, bool quoted) {
   return text;
 }
 
+// What a file is that is not what its name says, and what re-encodes it.
+struct Impostor {
+  Content content;
+  const char* noun;
+  const char* advice;  // after "re-encode to", or none
+};
+
+constexpr Impostor kImpostors[] = {
+    {Content::kMp4, "an MP4 file", "AVI"},
+    {Content::kQuickTime, "a QuickTime file", "AVI"},
+    {Content::kMatroska, "a Matroska or WebM file", "AVI"},
+    {Content::kMpeg, "an MPEG file", "AVI"},
+    {Content::kMpegTransport, "an MPEG transport stream", "AVI"},
+    {Content::kAsf, "a Windows Media file", "AVI"},
+    {Content::kFlv, "a Flash video file", "AVI"},
+    {Content::kOgg, "an Ogg file", nullptr},
+    {Content::kMp3, "an MP3 file", "WAV"},
+    {Content::kFlac, "a FLAC file", "WAV"},
+    {Content::kMidi, "a MIDI file", nullptr},
+    {Content::kZip, "a ZIP archive", nullptr},
+    {Content::kPng, "a PNG picture", nullptr},
+    {Content::kJpeg, "a JPEG picture", nullptr},
+    {Content::kGif, "a GIF picture", nullptr},
+    {Content::kText, "a text file", nullptr},
+};
+
+// What the file is, when its first bytes say it is not what its name
+// says; empty when it is, or when they do not tell.
+std::string NotWhatItsNameSays(Kind kind, const ClipFacts& f) {
+  const bool video = kind == Kind::kVideo;
+  const std::string notIt = video ? ", not an AVI" : ", not a WAV";
+  switch (f.content) {
+    case Content::kUnknown:
+      return "";
+    case Content::kEmpty:
+      return "the file is empty";
+    case Content::kAvi:
+      return video ? "" : "an AVI file" + notIt + ": a screen plays it with a video request";
+    case Content::kWave:
+      return video ? "a WAV file" + notIt + ": a screen plays it with a wave request" : "";
+    case Content::kOtherRiff:
+      return "a RIFF file of the type " + FourCcText(f.riff.type) + notIt;
+    default:
+      break;
+  }
+  for (const Impostor& impostor : kImpostors) {
+    if (impostor.content != f.content) continue;
+    std::string text = impostor.noun + notIt;
+    if (impostor.advice != nullptr) text += std::string(": re-encode to ") + impostor.advice;
+    return text;
+  }
+  return "";
+}
+
 std::string CodecMissing(const ClipFacts& f) {
   const std::string codec = VideoCodecText(f.avi.compression);
   std::string text = "the codec " + codec + " is not installed on this PC";
@@ -142,6 +196,8 @@ std::string CutShort(const ClipFacts& f) {
 std::string VideoOutcome(const Line& line, bool quoted) {
   const ClipFacts& f = line.facts;
   if (f.status != 0) {
+    const std::string what = NotWhatItsNameSays(Kind::kVideo, f);
+    if (!what.empty()) return what + " (" + MciFailure(f, quoted) + ")";
     if (f.codecInstalled == false) return CodecMissing(f) + " (" + MciFailure(f, quoted) + ")";
     return MciFailure(f, quoted);
   }
@@ -182,7 +238,10 @@ std::string VideoOutcome(const Line& line, bool quoted) {
 
 std::string WaveOutcome(const Line& line, bool quoted) {
   const ClipFacts& f = line.facts;
-  if (f.status != 0) return MciFailure(f, quoted);
+  if (f.status != 0) {
+    const std::string what = NotWhatItsNameSays(Kind::kWave, f);
+    return what.empty() ? MciFailure(f, quoted) : what + " (" + MciFailure(f, quoted) + ")";
+  }
   switch (f.sounding) {
     case Sounding::kStoppedUnplayed:
       return "the wave device stopped without playing it";

@@ -21,6 +21,7 @@ ClipFacts Decoded(const std::string& text) {
 TEST(ClipFactsLines, EveryFactComesThroughAndTextsKeepTheirLineBreaks) {
   ClipFacts facts;
   facts.fileBytes = 23740;
+  facts.content = Content::kMp4;
   facts.hasRiff = true;
   facts.riff = {FourCc("AVI "), 23740, 20000};
   facts.hasAvi = true;
@@ -45,6 +46,7 @@ TEST(ClipFactsLines, EveryFactComesThroughAndTextsKeepTheirLineBreaks) {
   EXPECT_EQ(encoded.find("wave."), std::string::npos) << "no wave header was read";
   const ClipFacts back = Decoded(encoded);
   EXPECT_EQ(back.fileBytes, facts.fileBytes);
+  EXPECT_EQ(back.content, Content::kMp4);
   EXPECT_TRUE(back.hasRiff);
   EXPECT_EQ(back.riff.fileBytes, 20000u);
   EXPECT_TRUE(back.hasAvi);

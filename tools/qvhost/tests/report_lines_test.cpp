@@ -197,6 +197,23 @@ const LineCase kLines[] = {
      },
      "wave  ! 0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; does not play to its end: "
      "the file holds only 679 of its 1000 ms"},
+    {"an IMA ADPCM wave cut short: the samples of the blocks it holds", Kind::kWave, false,
+     [] {
+       ClipFacts f = WaveFacts();
+       f.wave.format = {0x11, 1, 22050, 16000, 1024, 4, 0, 2041};
+       f.wave.hasFact = true;
+       f.wave.factSamples = 22451;
+       f.wave.dataOffset = 60;
+       f.wave.dataDeclared = 11264;
+       f.fileBytes = 60 + 2500;
+       f.lengthMs = 704;
+       f.bits = 4;
+       f.waveEndFrom = 684;
+       f.waveEndMs = 640;
+       return f;
+     },
+     "wave  ! 0  1018 ms (MCI says 704 ms), IMA ADPCM (tag 17), 1 channel, 4 bits, 22050 Hz; "
+     "does not play to its end: the file holds only 185 of its 1018 ms"},
     {"a wave whose end stops although the file holds it", Kind::kWave, false,
      [] {
        ClipFacts f = WaveFacts();
@@ -254,6 +271,52 @@ TEST(ReportLines, SayWhatAClipNeedsAndWhereItStops) {
     const ClipFacts facts = c.facts();
     EXPECT_EQ(TextLine({entry, facts, true, c.quick}, 4), std::string("clip  ") + c.line + "\n")
         << c.name;
+  }
+}
+
+// A file whose first bytes say it is not what its name says is named for
+// what it is, before MCI's text, which calls it corrupt.
+TEST(ReportLines, AFileIsNamedForWhatItIs) {
+  const std::string kCorrupt =
+      "The specified file cannot be played on the specified MCI device. The file may be corrupt, "
+      "or not in the correct format.";
+  struct Case {
+    Kind kind;
+    Content content;
+    const char* reason;  // before MCI's text; none when it is what its name says
+  };
+  const Case kCases[] = {
+      {Kind::kVideo, Content::kEmpty, "the file is empty"},
+      {Kind::kWave, Content::kEmpty, "the file is empty"},
+      {Kind::kVideo, Content::kMp4, "an MP4 file, not an AVI: re-encode to AVI"},
+      {Kind::kVideo, Content::kMatroska, "a Matroska or WebM file, not an AVI: re-encode to AVI"},
+      {Kind::kWave, Content::kMp4, "an MP4 file, not a WAV: re-encode to AVI"},
+      {Kind::kWave, Content::kMp3, "an MP3 file, not a WAV: re-encode to WAV"},
+      {Kind::kVideo, Content::kText, "a text file, not an AVI"},
+      {Kind::kWave, Content::kText, "a text file, not a WAV"},
+      {Kind::kWave, Content::kAvi,
+       "an AVI file, not a WAV: a screen plays it with a video request"},
+      {Kind::kVideo, Content::kWave,
+       "a WAV file, not an AVI: a screen plays it with a wave request"},
+      {Kind::kWave, Content::kOtherRiff, "a RIFF file of the type RMID, not a WAV"},
+      {Kind::kVideo, Content::kAvi, nullptr},
+      {Kind::kWave, Content::kWave, nullptr},
+      {Kind::kVideo, Content::kUnknown, nullptr},
+  };
+  for (const Case& c : kCases) {
+    ClipFacts f;
+    f.asked = true;
+    f.finished = true;
+    f.status = c.kind == Kind::kVideo ? 3 : 2;
+    f.mciText = kCorrupt;
+    f.content = c.content;
+    f.hasRiff = c.content == Content::kOtherRiff;
+    f.riff.type = FourCc("RMID");
+    const Entry entry{"clip", c.kind, "", "", true};
+    const std::string quoted = "\"" + kCorrupt + "\"";
+    EXPECT_EQ(Details({entry, f, true, false}),
+              c.reason == nullptr ? quoted : std::string(c.reason) + " (" + quoted + ")")
+        << (c.reason == nullptr ? "none" : c.reason);
   }
 }
 
