@@ -626,7 +626,8 @@ TEST(QvhostCheck, AClipPassesOnlyWhenItPlaysToItsEnd) {
   EXPECT_EQ(run.exitCode, 1u);
 
   const HostRun quick = RunHost("/check /quick clips\\check_play\\damaged.avi");
-  ExpectCheck(quick, folder, {{"damaged.avi", "video   0  " + frames}},
+  ExpectCheck(quick, folder,
+              {{"damaged.avi", "video   0  " + frames + ", its end not checked (/quick)"}},
               "qvhost: 1 clip, 0 would not play; 0 MCI devices left open");
   EXPECT_EQ(quick.exitCode, 0u);
 }
@@ -682,9 +683,12 @@ TEST(QvhostCheck, EveryFileOfAFolderGetsALine) {
   EXPECT_EQ(run.exitCode, 0u) << "files that are no clips do not fail the check";
   EXPECT_EQ(run.err, "");
 
+  // A script named alone is no clip: there was nothing to check.
   const HostRun named = RunHost("/check clips\\check_mixed\\demo.qvs");
   ExpectCheck(named, folder, {{"demo.qvs", "-       -  skipped: a qvhost script, not a clip"}},
-              "qvhost: 0 clips, 0 would not play; 1 file skipped; 0 MCI devices left open");
+              "qvhost: 0 clips, 0 would not play; 1 file skipped; 0 MCI devices left open; no .avi "
+              "or .wav clip found: check the path");
+  EXPECT_EQ(named.exitCode, 1u);
 }
 
 // What a folder holds, and how it is named: the clips in it by name, those
@@ -738,6 +742,12 @@ TEST(QvhostCheck, FoldersAndTheirSubfolders) {
         "clips\\check\\more\\blue.avi  " + drawn20,
         "qvhost: 1 clip, 0 would not play; 0 MCI devices left open"},
        0},
+      {"a folder that holds no clip at all: a wrong path, most likely",
+       "clips\\folder.avi",
+       {"clips\\folder.avi  -       -  a folder with no .avi or .wav clips",
+        "qvhost: 0 clips, 0 would not play; 0 MCI devices left open; no .avi or .wav clip found: "
+        "check the path"},
+       1},
       {"a folder whose clips are all in subfolders, without /s",
        "clips\\check_mixed\\more\\deeper\\..",
        {"clips\\check_mixed\\more\\deeper\\..\\blue.avi  " + drawn20,
@@ -826,7 +836,7 @@ TEST(QvhostCheck, ACheckThatOutlivesItsTimeLimitIsEndedAndTheCheckGoesOn) {
   const char* const kNames[] = {"clips\\red.avi     video ! ", "clips\\tone_a.wav  wave  ! "};
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(lines[i + 1].rfind(kNames[i], 0), 0u) << lines[i + 1];
-    EXPECT_PRED2(Glob, "*did not finish in 0.05 s: the player hangs on it", lines[i + 1]);
+    EXPECT_PRED2(Glob, "*did not finish within the limit of 0.05 s; raise /limit", lines[i + 1]);
   }
   EXPECT_EQ(lines.back(),
             "qvhost: 2 clips, 0 would not play, 2 did not finish; 0 MCI devices left open");
@@ -846,24 +856,27 @@ TEST(QvhostCheck, CsvHasARowPerFile) {
       "clips\\check\\chime.wav clips\\check_play\\cut.avi clips\\check\\notes.txt "
       "clips\\check\\gone");
   const std::vector<std::string> expected = {
-      "clip,kind,status,verdict,length_ms,frames,fps,width,height,codec,first_frame,frames_played,"
-      "channels,bits_per_sample,samples_per_sec,format_tag,played_to_ms,sound_track,reason",
-      "\"clips\\check\\Bob's clip, take 2.avi\",video,0,plays,2000,20,10,64,48,MSVC,drawn,20,,,,,,"
-      "no sound track,",
+      "clip,kind,status,plays,length_ms,frames,width,height,first_frame,channels,bits_per_sample,"
+      "samples_per_sec,reason,verdict,fps,codec,frames_played,format_tag,played_to_ms,sound_track,"
+      "checked",
+      "\"clips\\check\\Bob's clip, take 2.avi\",video,0,yes,2000,20,64,48,drawn,,,,,plays,10,MSVC,"
+      "20,,,no sound track,start and end",
       // Named on the command line, Windows refuses the name before MCI sees it.
-      "\"clips\\check\\say \"\"hello\"\".avi\",video,,would not play,,,,,,,,,,,,,,,the name "
-      "holds a character that Windows does not allow in file names",
-      "clips\\check\\mpeg4.avi,video,3,would not play,,,10,64,48,FMP4,,,,,,,,no sound track,*",
-      "clips\\check\\text.avi,video,3,would not play,,,,,,,,,,,,,,,\"a text file, not an AVI (" +
-          MciErrorText(kInvalidFile) + ")\"",
-      "clips\\check\\float64.wav,wave,0,would not play,500,,,,,,,,1,64,22050,3,,,the wave device "
-      "stopped without playing it",
-      "clips\\check\\chime.wav,wave,0,plays,800,,,,,,,,1,16,22050,1,800,,",
-      "clips\\check_play\\cut.avi,video,0,would not play,2000,20,10,160,120,MSVC,drawn,15,,,,,,"
-      "no sound track,\"first frame drawn, stops after frame 15 of 20, at 1500 ms; the file is "
-      "cut short: 20000 of its 23740 bytes\"",
-      "clips\\check\\notes.txt,,,skipped,,,,,,,,,,,,,,,not a clip",
-      "clips\\check\\gone,,,would not play,,,,,,,,,,,,,,,no such file or folder",
+      "\"clips\\check\\say \"\"hello\"\".avi\",video,,no,,,,,,,,,the name holds a character that "
+      "Windows does not allow in file names,would not play,,,,,,,",
+      // Its codec missing, its length and frames are its headers'.
+      "clips\\check\\mpeg4.avi,video,3,no,1000,10,64,48,,,,,*,would not play,10,FMP4,,,,no sound "
+      "track,start and end",
+      "clips\\check\\text.avi,video,3,no,,,,,,,,,\"a text file, not an AVI (" +
+          MciErrorText(kInvalidFile) + ")\",would not play,,,,,,,start and end",
+      "clips\\check\\float64.wav,wave,0,no,500,,,,,1,64,22050,the wave device stopped without "
+      "playing it,would not play,,,,3,,,start and end",
+      "clips\\check\\chime.wav,wave,0,yes,800,,,,,1,16,22050,,plays,,,,1,800,,start and end",
+      "clips\\check_play\\cut.avi,video,0,no,2000,20,160,120,drawn,,,,\"first frame drawn, stops "
+      "after frame 15 of 20, at 1500 ms; the file is cut short: 20000 of its 23740 bytes\",would "
+      "not play,10,MSVC,15,,,no sound track,start and end",
+      "clips\\check\\notes.txt,,,,,,,,,,,,not a clip,skipped,,,,,,,",
+      "clips\\check\\gone,,,no,,,,,,,,,no such file or folder,would not play,,,,,,,",
   };
   const std::vector<std::string> rows = Lines(run.out);
   ASSERT_EQ(rows.size(), expected.size()) << run.out;

@@ -37,8 +37,7 @@ int CheckClips(const ModuleLink& module, const CheckOptions& options, const std:
   }
   nameWidth = std::min<std::size_t>(nameWidth, 40);
 
-  WriteText(stdout, options.csv ? std::string(qvhost::kCsvHeader)
-                                : "qvhost " QVP_VERSION ": " + title + "\n");
+  WriteText(stdout, options.csv ? qvhost::CsvHeader() : "qvhost " QVP_VERSION ": " + title + "\n");
 
   qvhost::Counts counts;
   counts.inSubfolders = collected.inSubfolders;

@@ -64,56 +64,88 @@ std::optional<double> VideoFps(const ClipFacts& f) {
   return std::nullopt;
 }
 
-std::string VideoSummary(const ClipFacts& f) {
+// A video's numbers as the line and the row give them: MCI's where it
+// gave them, else its headers' (a clip whose codec is missing has only
+// those); the frames are the video stream's own.
+struct VideoNumbers {
+  std::optional<long> lengthMs;
+  std::optional<long> frames;
+  std::optional<double> fps;  // the headers' alone
+  std::optional<long> width;
+  std::optional<long> height;
+};
+
+VideoNumbers VideoNumbersOf(const ClipFacts& f) {
   const AviHeader& avi = f.avi;
   const bool video = f.hasAvi && avi.hasVideo;
-  std::vector<std::string> parts;
-  std::optional<long> length = f.lengthMs;
-  if (!length && video) {
-    if (const auto ms = AviLengthMs(avi)) length = static_cast<long>(*ms);
+  VideoNumbers n;
+  n.lengthMs = f.lengthMs;
+  if (!n.lengthMs && video) {
+    if (const auto ms = AviLengthMs(avi)) n.lengthMs = static_cast<long>(*ms);
   }
-  if (length) parts.push_back(std::to_string(*length) + " ms");
-  const std::optional<long> frames =
-      Either(f.frames, Known(video, avi.length != 0 ? avi.length : avi.totalFrames));
-  if (frames) {
-    std::string text = Plural(*frames, "frame", "frames");
-    if (const std::optional<double> fps = video ? FramesPerSecond(avi) : std::nullopt) {
-      text += " at " + Decimal(*fps) + " fps";
-    }
+  n.frames = Either(f.frames, Known(video, avi.length != 0 ? avi.length : avi.totalFrames));
+  if (video) n.fps = FramesPerSecond(avi);
+  n.width = Either(f.width, Known(video, avi.width));
+  n.height = Either(f.height, video ? std::optional<long>(avi.height) : std::nullopt);
+  return n;
+}
+
+std::string VideoSummary(const ClipFacts& f) {
+  const VideoNumbers n = VideoNumbersOf(f);
+  std::vector<std::string> parts;
+  if (n.lengthMs) parts.push_back(std::to_string(*n.lengthMs) + " ms");
+  if (n.frames) {
+    std::string text = Plural(*n.frames, "frame", "frames");
+    if (n.fps) text += " at " + Decimal(*n.fps) + " fps";
     parts.push_back(text);
   }
-  const std::optional<long> width = Either(f.width, Known(video, avi.width));
-  const std::optional<long> height =
-      Either(f.height, video ? std::optional<long>(avi.height) : std::nullopt);
-  if (width && height) parts.push_back(std::to_string(*width) + "x" + std::to_string(*height));
-  if (video) parts.push_back(VideoCodecText(avi.compression));
-  if (f.hasAvi) parts.push_back(SoundTrackText(avi));
+  if (n.width && n.height)
+    parts.push_back(std::to_string(*n.width) + "x" + std::to_string(*n.height));
+  if (f.hasAvi && f.avi.hasVideo) parts.push_back(VideoCodecText(f.avi.compression));
+  if (f.hasAvi) parts.push_back(SoundTrackText(f.avi));
   return Join(parts, ", ");
 }
 
-// The wave's length as its headers give it, with MCI's when that differs.
+// A wave's length as its headers give it, else MCI's.
+std::optional<long> WaveLength(const ClipFacts& f) {
+  if (f.hasWave && f.wave.hasData) {
+    if (const auto ms = WaveLengthMs(f.wave, f.wave.dataDeclared)) return static_cast<long>(*ms);
+  }
+  return f.lengthMs;
+}
+
+// The wave's length, with MCI's when that differs.
 std::string WaveLengthText(const ClipFacts& f) {
-  std::optional<std::uint64_t> header;
-  if (f.hasWave && f.wave.hasData) header = WaveLengthMs(f.wave, f.wave.dataDeclared);
-  if (!header) return f.lengthMs ? std::to_string(*f.lengthMs) + " ms" : "";
-  std::string text = std::to_string(*header) + " ms";
-  if (f.lengthMs && std::llabs(static_cast<long long>(*header) - *f.lengthMs) > 10) {
+  const std::optional<long> length = WaveLength(f);
+  if (!length) return "";
+  std::string text = std::to_string(*length) + " ms";
+  if (f.lengthMs && std::labs(*length - *f.lengthMs) > 10) {
     text += " (MCI says " + std::to_string(*f.lengthMs) + " ms)";
   }
   return text;
 }
 
-std::string WaveSummary(const ClipFacts& f) {
+struct WaveNumbers {
+  std::optional<long> channels;
+  std::optional<long> bits;
+  std::optional<long> rate;
+};
+
+WaveNumbers WaveNumbersOf(const ClipFacts& f) {
   const bool format = f.hasWave && f.wave.hasFormat;
   const SoundFormat& sound = f.wave.format;
+  return {Either(f.channels, Known(format, sound.channels)),
+          Either(f.bits, Known(format, sound.bitsPerSample)),
+          Either(f.rate, Known(format, sound.samplesPerSec))};
+}
+
+std::string WaveSummary(const ClipFacts& f) {
+  const WaveNumbers n = WaveNumbersOf(f);
   std::vector<std::string> parts{WaveLengthText(f)};
-  if (format) parts.push_back(WaveFormatText(EffectiveTag(sound)));
-  const std::optional<long> channels = Either(f.channels, Known(format, sound.channels));
-  const std::optional<long> bits = Either(f.bits, Known(format, sound.bitsPerSample));
-  const std::optional<long> rate = Either(f.rate, Known(format, sound.samplesPerSec));
-  if (channels) parts.push_back(Plural(*channels, "channel", "channels"));
-  if (bits && *bits != 0) parts.push_back(std::to_string(*bits) + " bits");
-  if (rate) parts.push_back(std::to_string(*rate) + " Hz");
+  if (f.hasWave && f.wave.hasFormat) parts.push_back(WaveFormatText(EffectiveTag(f.wave.format)));
+  if (n.channels) parts.push_back(Plural(*n.channels, "channel", "channels"));
+  if (n.bits && *n.bits != 0) parts.push_back(std::to_string(*n.bits) + " bits");
+  if (n.rate) parts.push_back(std::to_string(*n.rate) + " Hz");
   return Join(parts, ", ");
 }
 
@@ -193,6 +225,8 @@ std::string CutShort(const ClipFacts& f) {
          std::to_string(f.riff.declaredBytes) + " bytes";
 }
 
+constexpr char kEndNotChecked[] = "its end not checked (/quick)";
+
 std::string VideoOutcome(const Line& line, bool quoted) {
   const ClipFacts& f = line.facts;
   if (f.status != 0) {
@@ -205,6 +239,7 @@ std::string VideoOutcome(const Line& line, bool quoted) {
   if (f.firstFrame != Frame::kUnknown) {
     parts.push_back(f.firstFrame == Frame::kDrawn ? "first frame drawn" : "first frame not drawn");
   }
+  if (line.quick && f.firstFrame == Frame::kDrawn) parts.push_back(kEndNotChecked);
   // What to do comes after what was seen.
   std::vector<std::string> advice;
   if (f.firstFrame == Frame::kNotDrawn && f.codecInstalled == false)
@@ -252,7 +287,8 @@ std::string WaveOutcome(const Line& line, bool quoted) {
     case Sounding::kSounded:
       break;
   }
-  if (line.quick || !f.lengthMs || !f.waveEndMs) return "";
+  if (line.quick) return std::string("starts to play, ") + kEndNotChecked;
+  if (!f.lengthMs || !f.waveEndMs) return "";
   if (*f.waveEndMs >= *f.lengthMs) return "plays to its end";
   if (f.hasWave && f.wave.hasData) {
     const std::uint64_t present = WaveDataPresent(f);
@@ -278,7 +314,7 @@ std::string Hex8(std::uint32_t value) {
 // What became of the check, when it did not simply end.
 std::string ChildOutcome(const ClipFacts& f) {
   if (f.hungSeconds) {
-    return "did not finish in " + Decimal(*f.hungSeconds) + " s: the player hangs on it";
+    return "did not finish within the limit of " + Decimal(*f.hungSeconds) + " s; raise /limit";
   }
   if (f.crashCode) {
     std::string text = "crashed the player: exception " + Hex8(*f.crashCode);
@@ -375,11 +411,24 @@ std::string CsvField(const std::string& text) {
   return quoted + "\"";
 }
 
-const char kCsvHeader[] =
-    "clip,kind,status,verdict,length_ms,frames,fps,width,height,codec,first_frame,frames_played,"
-    "channels,bits_per_sample,samples_per_sec,format_tag,played_to_ms,sound_track,reason\n";
+namespace {
 
-std::string CsvRow(const Line& line) {
+// A video's codec in a column: its code, or for a bitmap compression
+// (frames stored raw or run-length encoded), which has none, its name.
+std::string CodecCell(std::uint32_t compression) {
+  return compression <= 3 ? VideoCodecName(compression) : FourCcText(compression);
+}
+
+struct Cell {
+  const char* column;
+  std::string value;  // as it stands in the row, quoted where it must be
+};
+
+// The row's cells under their columns, one list for the header and the
+// rows: release 1.0.0's thirteen columns first, in their order and
+// meaning, as the spreadsheets and scripts built on it read them; the
+// columns added since after them.
+std::vector<Cell> CsvCells(const Line& line) {
   const Entry& entry = line.entry;
   const ClipFacts& f = line.facts;
   const std::optional<Verdict> verdict = VerdictOf(line);
@@ -387,6 +436,8 @@ std::string CsvRow(const Line& line) {
   const bool wave = entry.kind == Kind::kWave && line.checked;
   const bool aviVideo = video && f.hasAvi && f.avi.hasVideo;
   const bool waveFormat = wave && f.hasWave && f.wave.hasFormat;
+  const VideoNumbers picture = video ? VideoNumbersOf(f) : VideoNumbers{};
+  const WaveNumbers sound = wave ? WaveNumbersOf(f) : WaveNumbers{};
 
   std::string reason;
   if (!entry.skipped.empty()) {
@@ -396,48 +447,63 @@ std::string CsvRow(const Line& line) {
   } else if (verdict != Verdict::kPlays) {
     reason = Outcome(line, false);
   }
-  std::string fps;
-  if (aviVideo) {
-    if (const auto rate = FramesPerSecond(f.avi)) fps = Decimal(*rate);
-  }
   std::string firstFrame;
   if (video && f.firstFrame != Frame::kUnknown) {
     firstFrame = f.firstFrame == Frame::kDrawn ? "drawn" : "not drawn";
   }
-  std::optional<long> length = f.lengthMs;
-  if (wave && f.hasWave && f.wave.hasData) {
-    if (const auto ms = WaveLengthMs(f.wave, f.wave.dataDeclared)) length = static_cast<long>(*ms);
+  std::string verdictName;
+  if (!entry.skipped.empty()) {
+    verdictName = "skipped";
+  } else if (verdict) {
+    verdictName = VerdictName(*verdict);
   }
-  const std::vector<std::string> fields = {
-      CsvField(entry.name),
-      entry.kind == Kind::kNone ? "" : KindName(entry.kind),
-      line.checked && f.asked ? std::to_string(f.status) : "",
-      !entry.skipped.empty() ? "skipped"
-      : verdict              ? VerdictName(*verdict)
-                             : "",
-      line.checked ? CsvNumber(length) : "",
-      video ? CsvNumber(f.frames) : "",
-      fps,
-      video ? CsvNumber(Either(f.width, Known(aviVideo, f.avi.width))) : "",
-      video
-          ? CsvNumber(Either(f.height, aviVideo ? std::optional<long>(f.avi.height) : std::nullopt))
-          : "",
-      aviVideo ? CsvField(FourCcText(f.avi.compression)) : "",
-      firstFrame,
-      video && f.lastFrame ? std::to_string(*f.lastFrame + 1) : "",
-      wave ? CsvNumber(Either(f.channels, Known(waveFormat, f.wave.format.channels))) : "",
-      wave ? CsvNumber(Either(f.bits, Known(waveFormat, f.wave.format.bitsPerSample))) : "",
-      wave ? CsvNumber(Either(f.rate, Known(waveFormat, f.wave.format.samplesPerSec))) : "",
-      waveFormat ? std::to_string(EffectiveTag(f.wave.format)) : "",
-      wave ? CsvNumber(f.waveEndMs) : "",
-      video && f.hasAvi ? CsvField(SoundTrackText(f.avi)) : "",
-      CsvField(reason),
+  return {
+      {"clip", CsvField(entry.name)},
+      {"kind", entry.kind == Kind::kNone ? "" : KindName(entry.kind)},
+      {"status", line.checked && f.asked ? std::to_string(f.status) : ""},
+      {"plays", !verdict                      ? ""
+                : *verdict == Verdict::kPlays ? "yes"
+                                              : "no"},
+      {"length_ms", CsvNumber(video  ? picture.lengthMs
+                              : wave ? WaveLength(f)
+                                     : std::nullopt)},
+      {"frames", CsvNumber(picture.frames)},
+      {"width", CsvNumber(picture.width)},
+      {"height", CsvNumber(picture.height)},
+      {"first_frame", firstFrame},
+      {"channels", CsvNumber(sound.channels)},
+      {"bits_per_sample", CsvNumber(sound.bits)},
+      {"samples_per_sec", CsvNumber(sound.rate)},
+      {"reason", CsvField(reason)},
+      // Since 1.0.0:
+      {"verdict", verdictName},
+      {"fps", picture.fps ? Decimal(*picture.fps) : ""},
+      {"codec", aviVideo ? CsvField(CodecCell(f.avi.compression)) : ""},
+      {"frames_played", video && f.lastFrame ? std::to_string(*f.lastFrame + 1) : ""},
+      {"format_tag", waveFormat ? std::to_string(EffectiveTag(f.wave.format)) : ""},
+      {"played_to_ms", wave ? CsvNumber(f.waveEndMs) : ""},
+      {"sound_track", video && f.hasAvi ? CsvField(SoundTrackText(f.avi)) : ""},
+      {"checked", !line.checked || !verdict ? ""
+                  : line.quick              ? "start"
+                                            : "start and end"},
   };
-  std::string row;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i != 0) row += ",";
-    row += fields[i];
-  }
+}
+
+}  // namespace
+
+std::string CsvHeader() {
+  const Entry none;
+  const ClipFacts facts;
+  const std::vector<Cell> cells = CsvCells({none, facts, false, false});
+  std::string header = cells.front().column;
+  for (std::size_t i = 1; i < cells.size(); ++i) header += std::string(",") + cells[i].column;
+  return header + "\n";
+}
+
+std::string CsvRow(const Line& line) {
+  const std::vector<Cell> cells = CsvCells(line);
+  std::string row = cells.front().value;
+  for (std::size_t i = 1; i < cells.size(); ++i) row += "," + cells[i].value;
   return row + "\n";
 }
 
@@ -477,11 +543,16 @@ std::string Summary(const Counts& c) {
     text += "; /s would check " + std::to_string(c.inSubfolders) + " more in subfolders";
   }
   text += "; " + (c.leftOpen ? std::to_string(*c.leftOpen) : std::string("?")) + " MCI " +
-          (c.leftOpen == 1 ? "device" : "devices") + " left open\n";
-  return text;
+          (c.leftOpen == 1 ? "device" : "devices") + " left open";
+  if (FoundNoClip(c)) text += "; no .avi or .wav clip found: check the path";
+  return text + "\n";
 }
 
-int ExitStatus(const Counts& c) { return c.wouldNotPlay + c.crashed + c.hung == 0 ? 0 : 1; }
+bool FoundNoClip(const Counts& c) { return c.clips == 0 && c.inSubfolders == 0; }
+
+int ExitStatus(const Counts& c) {
+  return c.wouldNotPlay + c.crashed + c.hung == 0 && !FoundNoClip(c) ? 0 : 1;
+}
 
 std::string StatusMeaning(unsigned status) {
   switch (status) {

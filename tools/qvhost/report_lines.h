@@ -43,8 +43,8 @@ std::string TextLine(const Line& line, std::size_t nameWidth);
 // or a line break.
 std::string CsvField(const std::string& text);
 
-extern const char kCsvHeader[];
-
+// The header of the CSV, and a row of it.
+std::string CsvHeader();
 std::string CsvRow(const Line& line);
 
 struct Counts {
@@ -62,7 +62,12 @@ void Count(const Line& line, Counts* counts);
 // The last line.
 std::string Summary(const Counts& counts);
 
-// The exit status: 1 when a clip would not play, crashed or hung.
+// Whether the names given hold no clip at all, not even in subfolders: a
+// wrong path is the likeliest cause.
+bool FoundNoClip(const Counts& counts);
+
+// The exit status: 1 when a clip would not play, crashed or hung, or when
+// there was no clip to check.
 int ExitStatus(const Counts& counts);
 
 // What a status other than 0 means, in a few words; empty for 0.

@@ -80,7 +80,27 @@ const LineCase kLines[] = {
        return f;
      },
      "video   0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
-     "track; first frame drawn"},
+     "track; first frame drawn, its end not checked (/quick)"},
+    {"/quick: a wave's start only", Kind::kWave, true,
+     [] {
+       ClipFacts f = WaveFacts();
+       f.waveEndFrom.reset();
+       f.waveEndMs.reset();
+       return f;
+     },
+     "wave    0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; starts to play, its end not "
+     "checked (/quick)"},
+    {"/quick: a first frame not drawn is all there is to say", Kind::kVideo, true,
+     [] {
+       ClipFacts f = VideoFacts();
+       f.firstFrame = Frame::kNotDrawn;
+       f.lastFrame.reset();
+       f.endPlayFrom.reset();
+       f.endPlayFrame.reset();
+       return f;
+     },
+     "video ! 0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
+     "track; first frame not drawn"},
     {"damaged in its middle: the player's last frame is the fourth", Kind::kVideo, false,
      [] {
        ClipFacts f = VideoFacts();
@@ -255,7 +275,7 @@ const LineCase kLines[] = {
        return f;
      },
      "video ! 0  2000 ms, 20 frames at 10 fps, 160x120, MSVC (Microsoft Video 1), no sound "
-     "track; first frame drawn; did not finish in 30 s: the player hangs on it"},
+     "track; first frame drawn; did not finish within the limit of 30 s; raise /limit"},
     {"a check that ended without a word", Kind::kWave, false,
      [] {
        ClipFacts f;
@@ -357,34 +377,111 @@ TEST(ReportLines, CsvFieldsAreQuotedWhenTheyMustBe) {
   for (const Case& c : kCases) EXPECT_EQ(CsvField(c.text), c.field) << c.text;
 }
 
+// Release 1.0.0's thirteen columns come first, in their order and meaning
+// (plays: yes or no), so that a spreadsheet or script built on 1.0.0 reads
+// the same; the columns added since come after them.
+TEST(ReportLines, CsvKeepsTheColumnsOfRelease100First) {
+  const std::string release100 =
+      "clip,kind,status,plays,length_ms,frames,width,height,first_frame,channels,bits_per_sample,"
+      "samples_per_sec,reason,";
+  const std::string header = CsvHeader();
+  EXPECT_EQ(header.substr(0, release100.size()), release100);
+  EXPECT_EQ(header.substr(release100.size()),
+            "verdict,fps,codec,frames_played,format_tag,played_to_ms,sound_track,checked\n");
+}
+
+// Fields under a column split on the commas outside quotes.
+std::vector<std::string> Fields(const std::string& row) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (const char c : row) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else if (c != '\n') {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
 TEST(ReportLines, CsvRowsHoldTheSameFactsAsColumns) {
   const Entry video{"clips\\a, b.avi", Kind::kVideo, "", "", true};
   ClipFacts cut = VideoFacts();
   cut.lastFrame = 14;
   cut.endPlayFrom = 10;
   cut.endPlayFrame = 14;
-  EXPECT_EQ(CsvRow({video, cut, true, false}),
-            "\"clips\\a, b.avi\",video,0,would not play,2000,20,10,160,120,MSVC,drawn,15,,,,,,"
-            "no sound track,\"first frame drawn, stops after frame 15 of 20, at 1500 ms\"\n");
+  // A codec that is not installed: MCI gave no numbers, the headers do,
+  // the frames the video stream's (the main header counts 12).
+  ClipFacts missing = VideoFacts();
+  missing.avi.handler = missing.avi.compression = FourCc("FFV1");
+  missing.avi.length = 30;
+  missing.avi.totalFrames = 12;
+  missing.status = 3;
+  missing.mciText = "There is an undetectable problem in loading the specified device driver.";
+  missing.lengthMs.reset();
+  missing.frames.reset();
+  missing.width.reset();
+  missing.height.reset();
+  missing.firstFrame = Frame::kUnknown;
+  missing.lastFrame.reset();
+  missing.endPlayFrom.reset();
+  missing.endPlayFrame.reset();
+  missing.codecInstalled = false;
+  // Raw frames have no code: the row names their format, not "0".
+  ClipFacts raw = VideoFacts();
+  raw.avi.handler = raw.avi.compression = 0;
+  ClipFacts bitFields = VideoFacts();
+  bitFields.avi.handler = bitFields.avi.compression = 3;
   const Entry wave{"w.wav", Kind::kWave, "", "", true};
-  EXPECT_EQ(CsvRow({wave, WaveFacts(), true, false}),
-            "w.wav,wave,0,plays,1000,,,,,,,,1,16,22050,1,1000,,\n");
   const Entry skipped{"demo.qvs", Kind::kNone, "", "a qvhost script, not a clip", true};
-  EXPECT_EQ(CsvRow({skipped, ClipFacts(), false, false}),
-            "demo.qvs,,,skipped,,,,,,,,,,,,,,,\"a qvhost script, not a clip\"\n");
-  // As many fields as the header has columns, in every row.
-  const std::string header = kCsvHeader;
-  const auto commas = [](const std::string& text) {
-    bool quoted = false;
-    int count = 0;
-    for (const char c : text) {
-      if (c == '"') quoted = !quoted;
-      if (c == ',' && !quoted) ++count;
-    }
-    return count;
+  const Entry folder{"empty", Kind::kNone, "a folder with no .avi or .wav clips", "", false};
+  struct Case {
+    const char* name;
+    Line line;
+    const char* row;
   };
-  EXPECT_EQ(commas(CsvRow({video, cut, true, false})), commas(header));
-  EXPECT_EQ(commas(CsvRow({skipped, ClipFacts(), false, false})), commas(header));
+  const Case kCases[] = {
+      {"a video that stops short",
+       {video, cut, true, false},
+       "\"clips\\a, b.avi\",video,0,no,2000,20,160,120,drawn,,,,\"first frame drawn, stops after "
+       "frame 15 of 20, at 1500 ms\",would not play,10,MSVC,15,,,no sound track,start and end\n"},
+      {"a video whose codec is missing",
+       {video, missing, true, false},
+       "\"clips\\a, b.avi\",video,3,no,3000,30,160,120,,,,,the codec FFV1 (FFV1 lossless) is not "
+       "installed on this PC: re-encode the clip with one that is (There is an undetectable "
+       "problem "
+       "in loading the specified device driver.),would not play,10,FFV1,,,,no sound track,"
+       "start and end\n"},
+      {"raw frames",
+       {video, raw, true, false},
+       "\"clips\\a, b.avi\",video,0,yes,2000,20,160,120,drawn,,,,,plays,10,uncompressed RGB,20,,,"
+       "no sound track,start and end\n"},
+      {"raw frames with bit fields",
+       {video, bitFields, true, false},
+       "\"clips\\a, b.avi\",video,0,yes,2000,20,160,120,drawn,,,,,plays,10,uncompressed RGB,20,,,"
+       "no sound track,start and end\n"},
+      {"a video under /quick",
+       {video, VideoFacts(), true, true},
+       "\"clips\\a, b.avi\",video,0,yes,2000,20,160,120,drawn,,,,,plays,10,MSVC,20,,,"
+       "no sound track,start\n"},
+      {"a wave that plays",
+       {wave, WaveFacts(), true, false},
+       "w.wav,wave,0,yes,1000,,,,,1,16,22050,,plays,,,,1,1000,,start and end\n"},
+      {"a file skipped",
+       {skipped, ClipFacts(), false, false},
+       "demo.qvs,,,,,,,,,,,,\"a qvhost script, not a clip\",skipped,,,,,,,\n"},
+      {"a folder with no clips",
+       {folder, ClipFacts(), false, false},
+       "empty,,,,,,,,,,,,a folder with no .avi or .wav clips,,,,,,,,\n"},
+  };
+  const std::size_t columns = Fields(CsvHeader()).size();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string row = CsvRow(c.line);
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(Fields(row).size(), columns) << "a field for each column";
+  }
 }
 
 TEST(ReportLines, TheSummaryCountsEachOutcomeApart) {
@@ -400,9 +497,28 @@ TEST(ReportLines, TheSummaryCountsEachOutcomeApart) {
   const Entry gone{"gone.avi", Kind::kVideo, "no such file or folder", "", true};
   const Entry folder{"empty", Kind::kNone, "a folder with no .avi or .wav clips", "", false};
 
+  // Nothing to check: a wrong path, most likely.
   Counts none;
-  EXPECT_EQ(Summary(none), "qvhost: 0 clips, 0 would not play; ? MCI devices left open\n");
-  EXPECT_EQ(ExitStatus(none), 0);
+  EXPECT_EQ(Summary(none),
+            "qvhost: 0 clips, 0 would not play; ? MCI devices left open; no .avi or .wav clip "
+            "found: check the path\n");
+  EXPECT_EQ(ExitStatus(none), 1);
+  Counts onlySkipped;
+  Count({skipped, ClipFacts(), false, false}, &onlySkipped);
+  Count({folder, ClipFacts(), false, false}, &onlySkipped);
+  onlySkipped.leftOpen = 0;
+  EXPECT_EQ(Summary(onlySkipped),
+            "qvhost: 0 clips, 0 would not play; 1 file skipped; 0 MCI devices left open; no .avi "
+            "or .wav clip found: check the path\n");
+  EXPECT_EQ(ExitStatus(onlySkipped), 1);
+  // Clips in subfolders, which the last line says /s would check, are some.
+  Counts below;
+  below.inSubfolders = 2;
+  below.leftOpen = 0;
+  EXPECT_EQ(Summary(below),
+            "qvhost: 0 clips, 0 would not play; /s would check 2 more in subfolders; 0 MCI devices "
+            "left open\n");
+  EXPECT_EQ(ExitStatus(below), 0);
 
   Counts counts;
   for (const Line& line :
