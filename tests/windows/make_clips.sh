@@ -138,8 +138,13 @@ cp red.avi $'check_names/\xce\xa9mega.avi'                   # Omega, in UTF-8
 cp red.avi $'check_names/\xe6\x97\xa5\xe6\x9c\xac.avi'   # two Japanese characters
 
 # Clips whose reasons the check must get right (check_reasons/): a good
-# clip, an IMA ADPCM wave cut in its third block, an empty .avi and an MP4
-# named .avi.
+# clip, an IMA ADPCM wave cut in its third block, an empty .avi, an MP4
+# named .avi, and MP3 waves, whole and cut. ffmpeg writes no byte rate into
+# an MP3 wave's header, which crashes Wine's decoder (check_crash/): these
+# get 4080 bytes a second (little-endian at offset 28), which makes MCI's
+# length the sound's; the play of the whole one's last 20 ms starts the
+# decoder in a frame whose bits lie in the frame before, and it complains
+# on standard error.
 rm -rf check_reasons
 mkdir -p check_reasons
 cp red.avi check_reasons/good.avi
@@ -148,5 +153,8 @@ head -c 2500 check_reasons/ima.wav >check_reasons/ima_cut.wav
 rm check_reasons/ima.wav
 : >check_reasons/empty.avi
 ff -f lavfi -i "testsrc=s=64x48:r=10:d=1" -c:v mpeg4 -f mp4 check_reasons/mp4.avi
+ff -f lavfi -i "sine=frequency=440:duration=1:sample_rate=22050" -c:a libmp3lame check_reasons/mp3.wav
+printf '\360\017\000\000' | dd of=check_reasons/mp3.wav bs=1 seek=28 conv=notrunc status=none
+head -c 2500 check_reasons/mp3.wav >check_reasons/mp3_cut.wav
 
 touch .stamp

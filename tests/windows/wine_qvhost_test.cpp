@@ -826,6 +826,51 @@ TEST(QvhostCheck, AClipThatCrashesThePlayerGetsItsLineAndTheCheckGoesOn) {
   EXPECT_EQ(run.exitCode, 1u);
 }
 
+// Reasons that are true: a compressed wave cut short holds the length of
+// the blocks it holds, not its fact chunk's; a file that is not what its
+// name says is named for what it is, before MCI's "may be corrupt"; what
+// the decoder prints on standard error while a clip is checked stands under
+// that clip's line, never on qvhost's own standard error.
+TEST(QvhostCheck, ReasonsSayWhatTheClipIs) {
+  const HostRun run = RunHost("/check clips\\check_reasons");
+  const std::string corrupt = " (" + Quoted(kInvalidFile) + ")";
+  std::vector<std::string> lines = Lines(run.out);
+  // The decoder's lines, taken out after the line of the clip they follow.
+  std::vector<std::string> said;
+  std::string saidAfter;
+  for (std::size_t i = 1; i < lines.size();) {
+    if (lines[i].rfind("    on standard error: ", 0) != 0) {
+      ++i;
+      continue;
+    }
+    said.push_back(lines[i]);
+    saidAfter = lines[i - 1].substr(0, lines[i - 1].find(' '));
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  HostRun clipLines = run;
+  clipLines.out.clear();
+  for (const std::string& line : lines) clipLines.out += line + "\n";
+  ExpectCheck(
+      clipLines, "clips\\check_reasons\\",
+      {{"empty.avi", "video ! 3  the file is empty" + corrupt},
+       {"good.avi", "video   0  " + kRed20},
+       {"ima_cut.wav",
+        "wave  ! 0  1018 ms (MCI says * ms), IMA ADPCM (tag 17), 1 channel, 4 bits, 22050 Hz; "
+        "does not play to its end: the file holds only 185 of its 1018 ms"},
+       {"mp3.wav",
+        "wave    0  1050 ms, MPEG Layer 3 (tag 85), 1 channel, 22050 Hz; plays to its end"},
+       {"mp3_cut.wav",
+        "wave  ! 0  1050 ms, MPEG Layer 3 (tag 85), 1 channel, 22050 Hz; does not play to its "
+        "end: the file holds only 587 of its 1050 ms"},
+       {"mp4.avi", "video ! 3  an MP4 file, not an AVI: re-encode to AVI" + corrupt}},
+      "qvhost: 6 clips, 4 would not play; 0 MCI devices left open");
+  ASSERT_EQ(said.size(), 1u) << run.out;
+  EXPECT_PRED2(Glob, "    on standard error: [*mpg123*] error: *", said[0]);
+  EXPECT_EQ(saidAfter, "clips\\check_reasons\\mp3.wav");
+  EXPECT_EQ(run.err, "") << "nothing on qvhost's own standard error";
+  EXPECT_EQ(run.exitCode, 1u);
+}
+
 // A clip's check that outlives the time limit is ended: its line says so,
 // the next clip is checked, and they count apart. No check finishes in
 // 50 ms under Wine (starting qvhost's child alone takes longer).
@@ -858,25 +903,25 @@ TEST(QvhostCheck, CsvHasARowPerFile) {
   const std::vector<std::string> expected = {
       "clip,kind,status,plays,length_ms,frames,width,height,first_frame,channels,bits_per_sample,"
       "samples_per_sec,reason,verdict,fps,codec,frames_played,format_tag,played_to_ms,sound_track,"
-      "checked",
+      "checked,stderr",
       "\"clips\\check\\Bob's clip, take 2.avi\",video,0,yes,2000,20,64,48,drawn,,,,,plays,10,MSVC,"
-      "20,,,no sound track,start and end",
+      "20,,,no sound track,start and end,",
       // Named on the command line, Windows refuses the name before MCI sees it.
       "\"clips\\check\\say \"\"hello\"\".avi\",video,,no,,,,,,,,,the name holds a character that "
-      "Windows does not allow in file names,would not play,,,,,,,",
+      "Windows does not allow in file names,would not play,,,,,,,,",
       // Its codec missing, its length and frames are its headers'.
       "clips\\check\\mpeg4.avi,video,3,no,1000,10,64,48,,,,,*,would not play,10,FMP4,,,,no sound "
-      "track,start and end",
+      "track,start and end,",
       "clips\\check\\text.avi,video,3,no,,,,,,,,,\"a text file, not an AVI (" +
-          MciErrorText(kInvalidFile) + ")\",would not play,,,,,,,start and end",
+          MciErrorText(kInvalidFile) + ")\",would not play,,,,,,,start and end,",
       "clips\\check\\float64.wav,wave,0,no,500,,,,,1,64,22050,the wave device stopped without "
-      "playing it,would not play,,,,3,,,start and end",
-      "clips\\check\\chime.wav,wave,0,yes,800,,,,,1,16,22050,,plays,,,,1,800,,start and end",
+      "playing it,would not play,,,,3,,,start and end,",
+      "clips\\check\\chime.wav,wave,0,yes,800,,,,,1,16,22050,,plays,,,,1,800,,start and end,",
       "clips\\check_play\\cut.avi,video,0,no,2000,20,160,120,drawn,,,,\"first frame drawn, stops "
       "after frame 15 of 20, at 1500 ms; the file is cut short: 20000 of its 23740 bytes\",would "
-      "not play,10,MSVC,15,,,no sound track,start and end",
-      "clips\\check\\notes.txt,,,,,,,,,,,,not a clip,skipped,,,,,,,",
-      "clips\\check\\gone,,,no,,,,,,,,,no such file or folder,would not play,,,,,,,",
+      "not play,10,MSVC,15,,,no sound track,start and end,",
+      "clips\\check\\notes.txt,,,,,,,,,,,,not a clip,skipped,,,,,,,,",
+      "clips\\check\\gone,,,no,,,,,,,,,no such file or folder,would not play,,,,,,,,",
   };
   const std::vector<std::string> rows = Lines(run.out);
   ASSERT_EQ(rows.size(), expected.size()) << run.out;

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <cstring>
-#include <sstream>
+#include <vector>
+
+#include "text_out.h"
 
 namespace {
 
@@ -37,13 +39,43 @@ std::wstring ProgramPath() {
   return std::wstring(path, length);
 }
 
-void TakeLines(std::string* received, qvhost::ClipFacts* facts) {
+// The whole lines of `received`, without their line breaks; with `all`
+// the last one too, whole or not.
+std::vector<std::string> TakeLines(std::string* received, bool all) {
+  std::vector<std::string> lines;
   std::size_t end;
   while ((end = received->find('\n')) != std::string::npos) {
-    qvhost::DecodeFactLine(received->substr(0, end), facts);
+    std::string line = received->substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
     received->erase(0, end + 1);
   }
+  if (all && !received->empty()) lines.push_back(*received);
+  if (all) received->clear();
+  return lines;
 }
+
+// The child's facts, and whatever else it printed (a decoder may write to
+// either stream), which the report shows under the clip's line.
+struct ChildOutput {
+  std::string facts;  // standard output
+  std::string other;  // standard error
+  std::string said;   // lines that are no fact, in the ANSI code page
+
+  void Take(qvhost::ClipFacts* into, bool all) {
+    for (const std::string& line : TakeLines(&facts, false)) {
+      if (!qvhost::DecodeFactLine(line, into) && !line.empty()) Say(line);
+    }
+    for (const std::string& line : TakeLines(&other, all)) {
+      if (!line.empty()) Say(line);
+    }
+  }
+
+  void Say(const std::string& line) {
+    if (!said.empty()) said += '\n';
+    said += line;
+  }
+};
 
 void Drain(HANDLE pipe, std::string* received) {
   DWORD available = 0;
@@ -63,19 +95,29 @@ qvhost::ClipFacts CheckInChild(qvhost::Kind kind, const std::string& ansiName, b
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
+  HANDLE errorReadEnd = nullptr;
+  HANDLE errorWriteEnd = nullptr;
   if (!CreatePipe(&readEnd, &writeEnd, &inherit, 64 * 1024)) {
     facts.note =
         "qvhost cannot make a pipe to its check (error " + std::to_string(GetLastError()) + ")";
     return facts;
   }
+  if (!CreatePipe(&errorReadEnd, &errorWriteEnd, &inherit, 64 * 1024)) {
+    facts.note =
+        "qvhost cannot make a pipe to its check (error " + std::to_string(GetLastError()) + ")";
+    CloseHandle(readEnd);
+    CloseHandle(writeEnd);
+    return facts;
+  }
   SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(errorReadEnd, HANDLE_FLAG_INHERIT, 0);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = writeEnd;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdError = errorWriteEnd;
   const std::wstring program = ProgramPath();
   const std::string arguments = std::string(kind == qvhost::Kind::kVideo ? " video" : " wave") +
                                 (quick ? " /quick " : " ") + Hex(ansiName);
@@ -86,29 +128,31 @@ qvhost::ClipFacts CheckInChild(qvhost::Kind kind, const std::string& ansiName, b
                                       nullptr, nullptr, &startup, &process);
   const DWORD startError = GetLastError();
   CloseHandle(writeEnd);
+  CloseHandle(errorWriteEnd);
   if (!started) {
     CloseHandle(readEnd);
+    CloseHandle(errorReadEnd);
     facts.note = "qvhost cannot start its check (error " + std::to_string(startError) + ")";
     return facts;
   }
 
-  std::string received;
+  ChildOutput output;
   const DWORD limit = static_cast<DWORD>(limitSeconds * 1000);
   const DWORD since = GetTickCount();
   bool ended = false;
   while (!ended) {
     ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
-    Drain(readEnd, &received);
-    TakeLines(&received, &facts);
     if (!ended && GetTickCount() - since >= limit) {
       TerminateProcess(process.hProcess, 1);
       WaitForSingleObject(process.hProcess, INFINITE);
-      Drain(readEnd, &received);
-      TakeLines(&received, &facts);
       facts.hungSeconds = limitSeconds;
-      break;
+      ended = true;
     }
+    Drain(readEnd, &output.facts);
+    Drain(errorReadEnd, &output.other);
+    output.Take(&facts, ended);
   }
+  facts.said = Utf8OfAnsi(output.said);
   DWORD code = 0;
   GetExitCodeProcess(process.hProcess, &code);
   facts.exitCode = code;
@@ -117,6 +161,7 @@ qvhost::ClipFacts CheckInChild(qvhost::Kind kind, const std::string& ansiName, b
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   CloseHandle(readEnd);
+  CloseHandle(errorReadEnd);
   return facts;
 }
 

@@ -83,6 +83,7 @@ void EachFact(Facts& f, Visit&& visit) {
   visit("crash_module", f.crashModule);
   visit("exit_code", f.exitCode);
   visit("hung_seconds", f.hungSeconds);
+  visit("said", f.said);
 }
 
 // A text on one line: backslash, CR and LF escaped.

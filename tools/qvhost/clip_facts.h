@@ -61,6 +61,9 @@ struct ClipFacts {
   std::string crashModule;
   std::optional<std::uint32_t> exitCode;
   std::optional<double> hungSeconds;  // the time limit it ran into
+  // What the child printed that is no fact (a decoder's complaints on
+  // standard error, say), a line each, in UTF-8.
+  std::string said;
 };
 
 // The facts as lines of "key=value"; only what is known.

@@ -371,6 +371,32 @@ std::string CsvNumber(const std::optional<long>& number) {
   return number ? std::to_string(*number) : std::string();
 }
 
+// What the check's child printed besides its facts (a decoder's
+// complaints), as the report shows it: its first lines, each cut to a
+// width, and how many more there were.
+std::vector<std::string> SaidLines(const ClipFacts& f) {
+  constexpr std::size_t kLines = 5;
+  constexpr std::size_t kWidth = 200;
+  std::vector<std::string> lines;
+  std::size_t more = 0;
+  std::size_t at = 0;
+  while (at < f.said.size()) {
+    std::size_t end = f.said.find('\n', at);
+    if (end == std::string::npos) end = f.said.size();
+    if (lines.size() < kLines) {
+      std::string line = f.said.substr(at, end - at);
+      if (line.size() > kWidth) line = line.substr(0, kWidth) + "...";
+      lines.push_back(line);
+    } else {
+      ++more;
+    }
+    at = end + 1;
+  }
+  if (more != 0)
+    lines.push_back(Plural(static_cast<long>(more), "more line", "more lines") + " left out");
+  return lines;
+}
+
 }  // namespace
 
 std::optional<Verdict> VerdictOf(const Line& line) {
@@ -398,7 +424,11 @@ std::string TextLine(const Line& line, std::size_t nameWidth) {
   std::string text = line.entry.name;
   const std::size_t width = DisplayWidth(text);
   if (width < nameWidth) text.append(nameWidth - width, ' ');
-  return text + head + Details(line) + "\n";
+  text += head + Details(line) + "\n";
+  for (const std::string& said : SaidLines(line.facts)) {
+    text += "    on standard error: " + said + "\n";
+  }
+  return text;
 }
 
 std::string CsvField(const std::string& text) {
@@ -486,6 +516,7 @@ std::vector<Cell> CsvCells(const Line& line) {
       {"checked", !line.checked || !verdict ? ""
                   : line.quick              ? "start"
                                             : "start and end"},
+      {"stderr", CsvField(Join(SaidLines(f), " | "))},
   };
 }
 

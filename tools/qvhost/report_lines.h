@@ -36,7 +36,9 @@ std::optional<Verdict> VerdictOf(const Line& line);
 // What the text line says after the status.
 std::string Details(const Line& line);
 
-// "name  kind  ! status  details", the name padded to `nameWidth`.
+// "name  kind  ! status  details", the name padded to `nameWidth`; below
+// it, what the check's child printed besides its facts (a decoder's
+// complaints on standard error), a line each.
 std::string TextLine(const Line& line, std::size_t nameWidth);
 
 // A CSV field: quoted, its quotes doubled, when it holds a comma, a quote

@@ -59,6 +59,21 @@ ClipFacts WaveFacts() {
   return f;
 }
 
+// Fields under a column split on the commas outside quotes.
+std::vector<std::string> Fields(const std::string& row) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (const char c : row) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else if (c != '\n') {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
 struct LineCase {
   const char* name;
   Kind kind;
@@ -340,6 +355,42 @@ TEST(ReportLines, AFileIsNamedForWhatItIs) {
   }
 }
 
+// What the clip's check printed besides its facts (here an MP3 decoder's
+// complaint about a cut frame) stands under its line, never apart from
+// it: its first lines, each cut to a width, and a count of the rest.
+TEST(ReportLines, WhatTheCheckPrintedStandsUnderItsClip) {
+  const std::string mpg123 =
+      "[libs/mpg123/src/libmpg123/layer3.c:INT123_do_layer3():1771] error: part2_3_length (1280) "
+      "too large for available bit count (736)";
+  const Entry entry{"cut.wav", Kind::kWave, "", "", true};
+  ClipFacts f = WaveFacts();
+  f.said = mpg123 + "\n" + std::string(250, 'x');
+  EXPECT_EQ(TextLine({entry, f, true, false}, 7),
+            "cut.wav  wave    0  1000 ms, PCM (tag 1), 1 channel, 16 bits, 22050 Hz; plays to its "
+            "end\n"
+            "    on standard error: " +
+                mpg123 +
+                "\n"
+                "    on standard error: " +
+                std::string(200, 'x') + "...\n");
+  EXPECT_EQ(Fields(CsvRow({entry, f, true, false})).back(),
+            mpg123 + " | " + std::string(200, 'x') + "...");
+
+  f.said.clear();
+  for (int i = 1; i <= 8; ++i)
+    f.said += (i == 1 ? "" : "\n") + std::string("line ") + std::to_string(i);
+  const std::string lines = TextLine({entry, f, true, false}, 7);
+  EXPECT_EQ(lines.substr(lines.find('\n') + 1),
+            "    on standard error: line 1\n"
+            "    on standard error: line 2\n"
+            "    on standard error: line 3\n"
+            "    on standard error: line 4\n"
+            "    on standard error: line 5\n"
+            "    on standard error: 3 more lines left out\n");
+  EXPECT_EQ(Fields(CsvRow({entry, f, true, false})).back(),
+            "line 1 | line 2 | line 3 | line 4 | line 5 | 3 more lines left out");
+}
+
 TEST(ReportLines, NamesNotCheckedSaySoAndTheNameColumnCountsCharacters) {
   const ClipFacts none;
   const Entry skipped{"movie.mp4", Kind::kNone, "",
@@ -387,22 +438,7 @@ TEST(ReportLines, CsvKeepsTheColumnsOfRelease100First) {
   const std::string header = CsvHeader();
   EXPECT_EQ(header.substr(0, release100.size()), release100);
   EXPECT_EQ(header.substr(release100.size()),
-            "verdict,fps,codec,frames_played,format_tag,played_to_ms,sound_track,checked\n");
-}
-
-// Fields under a column split on the commas outside quotes.
-std::vector<std::string> Fields(const std::string& row) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (const char c : row) {
-    if (c == '"') quoted = !quoted;
-    if (c == ',' && !quoted) {
-      fields.emplace_back();
-    } else if (c != '\n') {
-      fields.back() += c;
-    }
-  }
-  return fields;
+            "verdict,fps,codec,frames_played,format_tag,played_to_ms,sound_track,checked,stderr\n");
 }
 
 TEST(ReportLines, CsvRowsHoldTheSameFactsAsColumns) {
@@ -445,35 +481,35 @@ TEST(ReportLines, CsvRowsHoldTheSameFactsAsColumns) {
       {"a video that stops short",
        {video, cut, true, false},
        "\"clips\\a, b.avi\",video,0,no,2000,20,160,120,drawn,,,,\"first frame drawn, stops after "
-       "frame 15 of 20, at 1500 ms\",would not play,10,MSVC,15,,,no sound track,start and end\n"},
+       "frame 15 of 20, at 1500 ms\",would not play,10,MSVC,15,,,no sound track,start and end,\n"},
       {"a video whose codec is missing",
        {video, missing, true, false},
        "\"clips\\a, b.avi\",video,3,no,3000,30,160,120,,,,,the codec FFV1 (FFV1 lossless) is not "
        "installed on this PC: re-encode the clip with one that is (There is an undetectable "
        "problem "
        "in loading the specified device driver.),would not play,10,FFV1,,,,no sound track,"
-       "start and end\n"},
+       "start and end,\n"},
       {"raw frames",
        {video, raw, true, false},
        "\"clips\\a, b.avi\",video,0,yes,2000,20,160,120,drawn,,,,,plays,10,uncompressed RGB,20,,,"
-       "no sound track,start and end\n"},
+       "no sound track,start and end,\n"},
       {"raw frames with bit fields",
        {video, bitFields, true, false},
        "\"clips\\a, b.avi\",video,0,yes,2000,20,160,120,drawn,,,,,plays,10,uncompressed RGB,20,,,"
-       "no sound track,start and end\n"},
+       "no sound track,start and end,\n"},
       {"a video under /quick",
        {video, VideoFacts(), true, true},
        "\"clips\\a, b.avi\",video,0,yes,2000,20,160,120,drawn,,,,,plays,10,MSVC,20,,,"
-       "no sound track,start\n"},
+       "no sound track,start,\n"},
       {"a wave that plays",
        {wave, WaveFacts(), true, false},
-       "w.wav,wave,0,yes,1000,,,,,1,16,22050,,plays,,,,1,1000,,start and end\n"},
+       "w.wav,wave,0,yes,1000,,,,,1,16,22050,,plays,,,,1,1000,,start and end,\n"},
       {"a file skipped",
        {skipped, ClipFacts(), false, false},
-       "demo.qvs,,,,,,,,,,,,\"a qvhost script, not a clip\",skipped,,,,,,,\n"},
+       "demo.qvs,,,,,,,,,,,,\"a qvhost script, not a clip\",skipped,,,,,,,,\n"},
       {"a folder with no clips",
        {folder, ClipFacts(), false, false},
-       "empty,,,,,,,,,,,,a folder with no .avi or .wav clips,,,,,,,,\n"},
+       "empty,,,,,,,,,,,,a folder with no .avi or .wav clips,,,,,,,,,\n"},
   };
   const std::size_t columns = Fields(CsvHeader()).size();
   for (const Case& c : kCases) {
