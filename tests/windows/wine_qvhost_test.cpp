@@ -53,6 +53,14 @@ std::string WriteScript(const std::string& name, const std::string& text) {
   return path;
 }
 
+std::wstring Wide(const std::string& utf8) {
+  std::wstring wide(utf8.size(), L'\0');
+  wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
+                                                           static_cast<int>(utf8.size()), &wide[0],
+                                                           static_cast<int>(wide.size()))));
+  return wide;
+}
+
 HANDLE InheritableFile(const std::string& path) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   return CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
@@ -91,16 +99,19 @@ HostRun RunProgram(const std::string& program, const std::string& arguments,
     }
     return run;
   }
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in != nullptr ? in : GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = out;
   startup.hStdError = err;
-  std::string commandLine = "\"" + program + "\" " + arguments;
+  // UTF-8, as Windows has it in wide characters: a name the ANSI code
+  // page cannot hold reaches qvhost whole.
+  std::wstring commandLine = Wide("\"" + program + "\" " + arguments);
+  const std::wstring wideFolder = Wide(folder);
   PROCESS_INFORMATION process{};
-  if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                     &startup, &process)) {
+  if (CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                     wideFolder.c_str(), &startup, &process)) {
     if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
       GetExitCodeProcess(process.hProcess, &run.exitCode);
     } else {
@@ -147,6 +158,23 @@ bool MatchesWithNumbers(const std::string& expected, const std::string& actual) 
   return a == actual.size();
 }
 
+// Whether `text` is `pattern`, each '*' in it standing for any run of
+// characters (the codecs this PC has, which another Wine may list longer).
+bool Glob(const std::string& pattern, const std::string& text) {
+  const std::size_t star = pattern.find('*');
+  if (star == std::string::npos) return pattern == text;
+  if (text.compare(0, star, pattern, 0, star) != 0) return false;
+  const std::string rest = pattern.substr(star + 1);
+  for (std::size_t at = star; at <= text.size(); ++at) {
+    if (Glob(rest, text.substr(at))) return true;
+  }
+  return false;
+}
+
+const std::string kBits = sizeof(void*) == 8 ? "64-bit" : "32-bit";
+const std::string kOtherBits = sizeof(void*) == 8 ? "32-bit" : "64-bit";
+const std::string kWhere = sizeof(void*) == 8 ? "x64\\" : "its own folder";
+
 // A script and the command line give the same kind of transcript: the code
 // as the module left it (uppercased), the status marked when not 0 and
 // marked otherwise when not the one expected, value ("screen" for the
@@ -186,7 +214,7 @@ const TranscriptCase kTranscripts[] = {
      "@window screen\n"
      "RESZ\n",
      nullptr, 1,
-     "qvhost 1.0.0: SCRIPT\n"
+     "qvhost " QVP_VERSION ": SCRIPT\n"
      "   2  AAVI   0  value screen     \"red.avi\"\n"
      "   4  MCI    0  value screen     \"status QVanimation length\"\n"
      "   5  MCIR   0  value 20         \"20\"\n"
@@ -210,7 +238,7 @@ const TranscriptCase kTranscripts[] = {
      "qvhost: 16 requests, 1 not as expected, 0 bad lines\n"},
     {"command line", nullptr,
      "resz \"MCI sysinfo all quantity open\" MCIR \"@window 7\" \"MCI  status\" MCIE \"ABC =5\"", 0,
-     "qvhost 1.0.0: command line\n"
+     "qvhost " QVP_VERSION ": command line\n"
      "   1  RESZ   0  value screen     \"\"\n"
      "   2  MCI    0  value screen     \"sysinfo all quantity open\"\n"
      "   3  MCIR   0  value 0          \"0\"\n"
@@ -310,6 +338,12 @@ TEST(QvhostExitStatus, ExpectedStatusesUsageAndTheMissingModule) {
       {"/play with two clips", "/play clips\\red.avi clips\\blue.avi", 2, true},
       {"/play of a file that is no clip", "/play clips\\check\\notes.txt", 2, true},
       {"a folder named alone", "clips", 2, true},
+      // Options qvhost does not know are never run as requests.
+      {"an option qvhost does not know", "/x", 2, true},
+      {"a mistyped option after a request", "RESZ /quik", 2, true},
+      {"a mistyped option before a clip", "--plya clips\\red.avi", 2, true},
+      {"-t after the lines it would time", "RESZ -t", 2, true},
+      {"/version with more after it", "/version RESZ", 2, true},
   };
   for (const ExitCase& c : kCases) {
     const HostRun run = RunHost(c.arguments);
@@ -326,6 +360,105 @@ TEST(QvhostExitStatus, ExpectedStatusesUsageAndTheMissingModule) {
   }
 }
 
+// An option qvhost does not know says so in its one line, runs nothing and
+// names the options there are.
+TEST(QvhostExitStatus, AnUnknownOptionIsNamed) {
+  const HostRun run = RunHost("/x");
+  EXPECT_EQ(run.err,
+            "qvhost: unknown option /x: the options are /check, /play, /trace, -t, -, /version "
+            "and /? (qvhost /? for help)\n");
+  EXPECT_EQ(run.out, "") << "run as a request";
+  EXPECT_EQ(run.exitCode, 2u);
+}
+
+std::string VersionOf(const std::string& path) {
+  DWORD ignored = 0;
+  std::vector<unsigned char> info(GetFileVersionInfoSizeA(path.c_str(), &ignored));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT size = 0;
+  if (info.empty() ||
+      !GetFileVersionInfoA(path.c_str(), 0, static_cast<DWORD>(info.size()), info.data()) ||
+      !VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &size) ||
+      fixed == nullptr) {
+    return "(no version resource)";
+  }
+  return std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+         std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+         std::to_string(HIWORD(fixed->dwFileVersionLS)) + "." +
+         std::to_string(LOWORD(fixed->dwFileVersionLS));
+}
+
+// qvhost --version (or /version) gives its own version and the module's,
+// which it reads from the DLL's version resource; qvhost.exe carries one
+// too, so Windows' file properties show it.
+TEST(QvhostVersion, ItsOwnAndTheModulesFromTheirVersionResources) {
+  const std::string dll = ProgramFolder() + "qvplayer.dll";
+  EXPECT_EQ(VersionOf(ProgramFolder() + "qvhost.exe"), QVP_VERSION ".0");
+  EXPECT_EQ(VersionOf(dll), QVP_VERSION ".0");
+  for (const char* option : {"--version", "/version", "/VERSION"}) {
+    SCOPED_TRACE(option);
+    const HostRun run = RunHost(option);
+    EXPECT_EQ(run.out, "qvhost " QVP_VERSION " (" + kBits + ")\nqvplayer.dll " QVP_VERSION " (" +
+                           kBits + "): " + dll + "\n");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0u);
+  }
+  // The module's version is the DLL's own, not qvhost's.
+  const std::string folder = WorkFolder() + "versions\\";
+  CreateDirectoryA(folder.c_str(), nullptr);
+  ASSERT_TRUE(
+      CopyFileA((ProgramFolder() + "qvhost.exe").c_str(), (folder + "qvhost.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA((ProgramFolder() + "qvhost.exe").c_str(), (folder + "qvplayer.dll").c_str(),
+                        FALSE));
+  const HostRun other = RunProgram(folder + "qvhost.exe", "--version");
+  EXPECT_EQ(other.out, "qvhost " QVP_VERSION " (" + kBits + ")\nqvplayer.dll " QVP_VERSION " (" +
+                           kBits + "): " + folder + "qvplayer.dll\n");
+  DeleteFileA((folder + "qvplayer.dll").c_str());
+  const HostRun none = RunProgram(folder + "qvhost.exe", "--version");
+  EXPECT_EQ(none.out, "qvhost " QVP_VERSION " (" + kBits + ")\n");
+  EXPECT_EQ(none.err,
+            "qvhost: there is no qvplayer.dll beside qvhost.exe (" + folder + "qvplayer.dll)\n");
+  EXPECT_EQ(none.exitCode, 2u);
+}
+
+// /trace FILE that the module could not write says so in one line before
+// anything runs, and leaves no file behind.
+TEST(QvhostExitStatus, ATraceFileThatCannotBeWrittenIsSaidSo) {
+  const std::string missing = WorkFolder() + "nothere\\trace.txt";
+  const HostRun run = RunHost("/trace \"" + missing + "\" RESZ");
+  EXPECT_EQ(run.err, "qvhost: cannot write the trace to " + missing +
+                         ": its folder is not there (error 3); name a file in a folder you may "
+                         "write to\n");
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.exitCode, 2u);
+  const HostRun folder = RunHost("/trace clips RESZ");
+  EXPECT_EQ(Lines(folder.err).size(), 1u) << folder.err;
+  EXPECT_PRED2(Glob, "qvhost: cannot write the trace to *clips: it is a folder, *", folder.err);
+  EXPECT_EQ(folder.exitCode, 2u);
+  // One that can be written is made by the module, not by the check of it.
+  const std::string writable = WorkFolder() + "trace-check.txt";
+  DeleteFileA(writable.c_str());
+  const HostRun usage = RunHost("/trace \"" + writable + "\" /x");
+  EXPECT_EQ(usage.exitCode, 2u);
+  EXPECT_EQ(GetFileAttributesA(writable.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A clip whose name the code page cannot hold, played alone or with /play,
+// says so as the check does, instead of MCI's "cannot find the file".
+TEST(QvhostPlay, ANameTheCodePageCannotHoldIsSaidSo) {
+  const std::string omega = "clips\\check_names\\\xCE\xA9mega.avi";  // UTF-8
+  for (const std::string& arguments : {omega, "/play " + omega, "-t " + omega}) {
+    SCOPED_TRACE(arguments);
+    const HostRun run = RunHost(arguments);
+    EXPECT_EQ(run.err,
+              "qvhost: clips\\check_names\\?mega.avi: this name has characters that "
+              "the screen's code page (cp " +
+                  std::to_string(GetACP()) + ") cannot hold: rename it\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.exitCode, 1u);
+  }
+}
+
 // A folder named alone is not run as a script: qvhost says what checks it.
 TEST(QvhostExitStatus, AFolderNamedAloneSuggestsTheCheck) {
   const HostRun run = RunHost("clips\\check_good");
@@ -335,10 +468,6 @@ TEST(QvhostExitStatus, AFolderNamedAloneSuggestsTheCheck) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.exitCode, 2u);
 }
-
-const std::string kBits = sizeof(void*) == 8 ? "64-bit" : "32-bit";
-const std::string kOtherBits = sizeof(void*) == 8 ? "32-bit" : "64-bit";
-const std::string kWhere = sizeof(void*) == 8 ? "x64\\" : "its own folder";
 
 TEST(QvhostExitStatus, ModuleNotBesideTheHost) {
   const std::string alone = WorkFolder() + "alone\\";
@@ -470,19 +599,6 @@ std::string Trimmed(const std::string& text) {
                                     : text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// Whether `text` is `pattern`, each '*' in it standing for any run of
-// characters (the codecs this PC has, which another Wine may list longer).
-bool Glob(const std::string& pattern, const std::string& text) {
-  const std::size_t star = pattern.find('*');
-  if (star == std::string::npos) return pattern == text;
-  if (text.compare(0, star, pattern, 0, star) != 0) return false;
-  const std::string rest = pattern.substr(star + 1);
-  for (std::size_t at = star; at <= text.size(); ++at) {
-    if (Glob(rest, text.substr(at))) return true;
-  }
-  return false;
-}
-
 // Holds a file open, sharing it with nobody, as another program may.
 class LockedFile {
  public:
@@ -584,7 +700,8 @@ TEST(QvhostCheck, EachFileOfAFolderGetsItsLineAndTheRunGoesOn) {
 
   const HostRun run = RunHost("/check clips\\check clips\\check\\notes.txt clips\\check\\gone");
   EXPECT_EQ(Lines(run.out).front(),
-            "qvhost 1.0.0: /check clips\\check clips\\check\\notes.txt clips\\check\\gone");
+            "qvhost " QVP_VERSION
+            ": /check clips\\check clips\\check\\notes.txt clips\\check\\gone");
   ExpectCheck(run, folder, kLines,
               "qvhost: 15 clips, 9 would not play; 2 files skipped; /s would check 1 more in "
               "subfolders; 0 MCI devices left open");
@@ -769,7 +886,7 @@ TEST(QvhostCheck, FoldersAndTheirSubfolders) {
     const HostRun run = RunHost("/check " + c.arguments);
     std::vector<std::string> lines = Lines(run.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.front(), "qvhost 1.0.0: /check " + c.arguments);
+    EXPECT_EQ(lines.front(), "qvhost " QVP_VERSION ": /check " + c.arguments);
     lines.erase(lines.begin());
     EXPECT_EQ(lines, c.lines);
     EXPECT_EQ(run.err, "");
@@ -935,23 +1052,24 @@ TEST(QvhostCheck, CsvHasARowPerFile) {
 // that does not play says why.
 TEST(QvhostPlay, AClipNamedAlonePlaysInTheScreenWindow) {
   const HostRun named = RunHost("clips\\red.avi");
-  EXPECT_EQ(named.out,
-            "qvhost 1.0.0: /play clips\\red.avi\n"
-            "   1  SAVI   0  value screen     \"clips\\red.avi\"\n"
-            "qvhost: 1 request, every status as expected\n");
+  EXPECT_EQ(named.out, "qvhost " QVP_VERSION
+                       ": /play clips\\red.avi\n"
+                       "   1  SAVI   0  value screen     \"clips\\red.avi\"\n"
+                       "qvhost: 1 request, every status as expected\n");
   EXPECT_EQ(named.err, "");
   EXPECT_EQ(named.exitCode, 0u);
 
   const HostRun wave = RunHost("/play clips\\tone_a.wav");
-  EXPECT_EQ(wave.out,
-            "qvhost 1.0.0: /play clips\\tone_a.wav\n"
-            "   1  SWAV   0  value screen     \"clips\\tone_a.wav\"\n"
-            "qvhost: 1 request, every status as expected\n");
+  EXPECT_EQ(wave.out, "qvhost " QVP_VERSION
+                      ": /play clips\\tone_a.wav\n"
+                      "   1  SWAV   0  value screen     \"clips\\tone_a.wav\"\n"
+                      "qvhost: 1 request, every status as expected\n");
   EXPECT_EQ(wave.exitCode, 0u);
 
   const HostRun missing = RunHost("/play clips\\nothere.avi");
   EXPECT_EQ(missing.out,
-            "qvhost 1.0.0: /play clips\\nothere.avi\n"
+            "qvhost " QVP_VERSION
+            ": /play clips\\nothere.avi\n"
             "   1  SAVI X 3  value screen     \"clips\\nothere.avi\"  MCI refused the video clip  "
             "expected 0\n"
             "   2  MCIE   0  value screen     " +
@@ -983,7 +1101,7 @@ TEST(QvhostInput, GivesTheTranscriptOfTheSameLinesInAScript) {
   std::vector<std::string> scriptLines = Lines(script.out);
   std::vector<std::string> pipedLines = Lines(piped.out);
   ASSERT_EQ(pipedLines.size(), 12u) << piped.out << piped.err;
-  EXPECT_EQ(pipedLines.front(), "qvhost 1.0.0: standard input");
+  EXPECT_EQ(pipedLines.front(), "qvhost " QVP_VERSION ": standard input");
   EXPECT_EQ(pipedLines.back(), "qvhost: 8 requests, 1 not as expected, 1 bad line");
   scriptLines.erase(scriptLines.begin());
   pipedLines.erase(pipedLines.begin());
@@ -1124,7 +1242,8 @@ constexpr DWORD kPatience = 60000;
 TEST(QvhostInput, AnswersEachLineAsItComesAndKeepsItsWindowServed) {
   PipedHost host;
   ASSERT_TRUE(host.started()) << GetLastError();
-  ASSERT_EQ(host.NextLine(kPatience), std::optional<std::string>("qvhost 1.0.0: standard input"));
+  ASSERT_EQ(host.NextLine(kPatience),
+            std::optional<std::string>("qvhost " QVP_VERSION ": standard input"));
   struct Exchange {
     const char* line;
     const char* answer;

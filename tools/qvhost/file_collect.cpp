@@ -23,20 +23,8 @@ std::wstring Join(const std::wstring& folder, const std::wstring& name) {
 
 // A clip's entry: why a screen cannot name it, if it cannot.
 CheckItem ClipItem(const std::wstring& name) {
-  bool representable = true;
-  CheckItem item{Entry{Utf8Of(name), qvhost::KindOf(Utf8Of(name)), "", "", true},
-                 AnsiOf(name, &representable)};
-  // MCI is given the name as the block carries it and makes it a full path
-  // against the current folder: that is the length that counts.
-  std::size_t fullLength = 0;
-  const DWORD wideLength = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
-  if (wideLength != 0) {
-    std::wstring full(wideLength, L'\0');
-    full.resize(GetFullPathNameW(name.c_str(), wideLength, &full[0], nullptr));
-    fullLength = AnsiOf(full).size();
-  }
-  item.entry.problem =
-      qvhost::NameProblem(representable, GetACP(), item.ansiName.size(), fullLength);
+  CheckItem item{Entry{Utf8Of(name), qvhost::KindOf(Utf8Of(name)), "", "", true}, ""};
+  item.entry.problem = ScreenNameProblem(name, &item.ansiName);
   return item;
 }
 
@@ -151,6 +139,21 @@ void CollectPath(const std::wstring& path, bool recurse, Collected* collected) {
 }
 
 }  // namespace
+
+std::string ScreenNameProblem(const std::wstring& name, std::string* ansiName) {
+  bool representable = true;
+  *ansiName = AnsiOf(name, &representable);
+  // MCI is given the name as the block carries it and makes it a full path
+  // against the current folder: that is the length that counts.
+  std::size_t fullLength = 0;
+  const DWORD wideLength = GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (wideLength != 0) {
+    std::wstring full(wideLength, L'\0');
+    full.resize(GetFullPathNameW(name.c_str(), wideLength, &full[0], nullptr));
+    fullLength = AnsiOf(full).size();
+  }
+  return qvhost::NameProblem(representable, GetACP(), ansiName->size(), fullLength);
+}
 
 Collected Collect(const std::vector<std::wstring>& paths, bool recurse) {
   Collected collected;

@@ -19,5 +19,10 @@ struct Collected {
   long inSubfolders = 0;  // clips in subfolders not checked (no /s)
 };
 
+// Why a screen cannot hand the module the clip `name` (its characters, the
+// length of its full path), empty when it can; *ansiName: the name as the
+// block would carry it.
+std::string ScreenNameProblem(const std::wstring& name, std::string* ansiName);
+
 // `paths` as given on the command line.
 Collected Collect(const std::vector<std::wstring>& paths, bool recurse);

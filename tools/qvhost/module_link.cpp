@@ -1,5 +1,8 @@
 #include "module_link.h"
 
+#include <optional>
+#include <vector>
+
 #include "load_hint.h"
 #include "riff_headers.h"
 
@@ -18,6 +21,18 @@ bool Exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The machine a PE image is built for, from its file's first bytes.
+std::optional<std::uint16_t> MachineOf(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  unsigned char head[4096];
+  DWORD read = 0;
+  const bool ok = ReadFile(file, head, sizeof head, &read, nullptr) != 0;
+  CloseHandle(file);
+  return ok ? qvhost::PeMachine(head, read) : std::nullopt;
+}
+
 // Why the DLL did not load, as far as its file tells: its machine, and
 // where the package's qvhost of the other bitness is.
 qvhost::LoadFailure DescribeFailure(const std::string& dll, DWORD error) {
@@ -26,16 +41,7 @@ qvhost::LoadFailure DescribeFailure(const std::string& dll, DWORD error) {
   failure.error = error;
   failure.host64 = sizeof(void*) == 8;
   failure.dllExists = Exists(dll);
-  HANDLE file = CreateFileA(dll.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE) {
-    unsigned char head[4096];
-    DWORD read = 0;
-    if (ReadFile(file, head, sizeof head, &read, nullptr)) {
-      failure.dllMachine = qvhost::PeMachine(head, read);
-    }
-    CloseHandle(file);
-  }
+  failure.dllMachine = MachineOf(dll);
   // The package: the 32-bit qvhost.exe in its folder, the 64-bit one in x64\.
   const std::string folder = FolderOf(dll);
   const std::string other = failure.host64
@@ -47,10 +53,42 @@ qvhost::LoadFailure DescribeFailure(const std::string& dll, DWORD error) {
 
 }  // namespace
 
-bool ModuleLink::Load(std::string* error) {
+std::string ModuleLink::Path() {
   char program[MAX_PATH];
   const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
-  const std::string dll = FolderOf(std::string(program, length)) + "qvplayer.dll";
+  return FolderOf(std::string(program, length)) + "qvplayer.dll";
+}
+
+std::string FileVersionOf(const std::string& path) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+  if (size == 0) return "";
+  std::vector<unsigned char> info(size);
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT fixedSize = 0;
+  if (!GetFileVersionInfoA(path.c_str(), 0, size, info.data()) ||
+      !VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &fixedSize) ||
+      fixed == nullptr || fixedSize < sizeof *fixed) {
+    return "";
+  }
+  std::string text = std::to_string(HIWORD(fixed->dwFileVersionMS)) + "." +
+                     std::to_string(LOWORD(fixed->dwFileVersionMS)) + "." +
+                     std::to_string(HIWORD(fixed->dwFileVersionLS));
+  if (LOWORD(fixed->dwFileVersionLS) != 0) {
+    text += "." + std::to_string(LOWORD(fixed->dwFileVersionLS));
+  }
+  return text;
+}
+
+std::string BitnessOf(const std::string& path) {
+  const std::optional<std::uint16_t> machine = MachineOf(path);
+  if (machine == 0x014C) return "32-bit";
+  if (machine == 0x8664) return "64-bit";
+  return "";
+}
+
+bool ModuleLink::Load(std::string* error) {
+  const std::string dll = Path();
   HMODULE module = LoadLibraryA(dll.c_str());
   if (module == nullptr) {
     *error = LoadFailureText(DescribeFailure(dll, GetLastError()));

@@ -22,6 +22,9 @@ std::uint32_t NumberOf(HWND window);
 
 class ModuleLink {
  public:
+  // Where qvhost loads the DLL from: qvplayer.dll in its own folder.
+  static std::string Path();
+
   // Loads qvplayer.dll from the folder qvhost.exe is in, whatever the
   // current folder; on failure *error says why.
   bool Load(std::string* error);
@@ -36,3 +39,11 @@ class ModuleLink {
 
 // The folder part of a path, with its trailing separator; empty for none.
 std::string FolderOf(const std::string& path);
+
+// A file's version as its version resource gives it ("1.1.0", a fourth
+// number only when it is not 0); empty when it has none or is not there.
+std::string FileVersionOf(const std::string& path);
+
+// "32-bit" or "64-bit", as the PE image at `path` is built; empty when it
+// is none.
+std::string BitnessOf(const std::string& path);

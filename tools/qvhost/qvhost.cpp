@@ -8,12 +8,14 @@
 // after windows.h, which it needs
 #include <shellapi.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "clip_check.h"
+#include "file_collect.h"
 #include "module_link.h"
 #include "platform/trace_setting.h"
 #include "qvplayer.h"
@@ -31,6 +33,7 @@ constexpr char kUsage[] =
     "       qvhost [/trace FILE] [-t] -\n"
     "       qvhost [/trace FILE] [-t] [/play] CLIP.avi | CLIP.wav\n"
     "       qvhost [/trace FILE] /check [/s] [/csv] [/quick] [/limit S] PATH...\n"
+    "       qvhost --version | /version\n"
     "\n"
     "Runs the lines of SCRIPT, each LINE of the command line (quote each one),\n"
     "or with - the lines of standard input, each as soon as it comes, with a\n"
@@ -43,6 +46,8 @@ constexpr char kUsage[] =
     "  /trace FILE  the module writes its trace of the run to FILE (appended;\n"
     "       \"debug\" for the debugger's output), as QVPLAYER_TRACE makes it do\n"
     "       in a screen's process\n"
+    "  --version, /version  qvhost's version and the version of the qvplayer.dll\n"
+    "       beside it, from its version resource\n"
     "\n"
     "Lines:\n"
     "  AAVI intro.avi          a request: the code, one space, then its text\n"
@@ -108,10 +113,86 @@ bool IsFile(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool IsWideFile(const std::wstring& name) {
+  if (name.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
 // One line: what is wrong, and where the rest is told.
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "qvhost: %s (qvhost /? for help)\n", problem.c_str());
   return 2;
+}
+
+const char* OwnBitness() { return sizeof(void*) == 8 ? "64-bit" : "32-bit"; }
+
+// qvhost --version: its version and the module's, each with its bitness.
+int Version() {
+  std::printf("qvhost %s (%s)\n", QVP_VERSION, OwnBitness());
+  std::fflush(stdout);
+  const std::string dll = ModuleLink::Path();
+  if (GetFileAttributesA(dll.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    std::fprintf(stderr, "qvhost: there is no qvplayer.dll beside qvhost.exe (%s)\n", dll.c_str());
+    return 2;
+  }
+  const std::string version = FileVersionOf(dll);
+  if (version.empty()) {
+    std::fprintf(stderr, "qvhost: %s has no version resource: it is not a qvplayer.dll\n",
+                 dll.c_str());
+    return 2;
+  }
+  const std::string bitness = BitnessOf(dll);
+  std::printf("qvplayer.dll %s (%s): %s\n", version.c_str(),
+              bitness.empty() ? "not a DLL Windows loads" : bitness.c_str(), dll.c_str());
+  return 0;
+}
+
+// Why the module could not append its trace to `path`; empty when it can.
+// A file made to find out is removed again: the module makes its own.
+std::string TraceFileProblem(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD error = GetLastError();
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    if (error != ERROR_ALREADY_EXISTS) DeleteFileA(path.c_str());
+    return "";
+  }
+  std::string why;
+  switch (error) {
+    case ERROR_PATH_NOT_FOUND:
+      why = "its folder is not there";
+      break;
+    case ERROR_ACCESS_DENIED:
+      why = "it is a folder, read-only, or not yours to write";
+      break;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      why = "another program holds it open";
+      break;
+    case ERROR_INVALID_NAME:
+      why = "its name holds a character Windows does not allow in file names";
+      break;
+    default:
+      why = "Windows refuses to open it";
+      break;
+  }
+  return "cannot write the trace to " + path + ": " + why + " (error " + std::to_string(error) +
+         "); name a file in a folder you may write to";
+}
+
+// An argument that reads as an option: "/x", "-x", "--x", but not a file
+// or folder of that name (under Wine, "/home/..." is a path).
+bool LooksLikeOption(const std::string& argument) {
+  if (argument.size() < 2 || (argument[0] != '/' && argument[0] != '-')) return false;
+  return GetFileAttributesA(argument.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+int UnknownOption(const std::string& option) {
+  return Usage("unknown option " + option +
+               ": the options are /check, /play, /trace, -t, -, /version and /?");
 }
 
 bool LoadModule(ModuleLink* module) {
@@ -193,8 +274,20 @@ int RunInput(bool showTimes) {
 }
 
 // qvhost [-t] [/play] CLIP: the clip plays to its end in the screen window,
-// as "SAVI" or "SWAV" plays it; when it does not, MCI says why.
-int Play(const std::string& clip, bool showTimes) {
+// as "SAVI" or "SWAV" plays it; when it does not, MCI says why. A name a
+// screen cannot hand over (a character the code page does not hold, a path
+// longer than MCI opens) is said so, as /check says it, without a request:
+// MCI would only say it cannot find the file. `wide` is the name as
+// Windows has it, when qvhost knows it.
+int Play(const std::string& clip, const std::wstring& wide, bool showTimes) {
+  if (!wide.empty()) {
+    std::string ansi;
+    const std::string problem = ScreenNameProblem(wide, &ansi);
+    if (!problem.empty()) {
+      WriteText(stderr, "qvhost: " + Utf8Of(wide) + ": " + problem + "\n");
+      return 1;
+    }
+  }
   ModuleLink module;
   if (!LoadModule(&module)) return 2;
   std::printf("qvhost %s: /play %s\n", QVP_VERSION, clip.c_str());
@@ -211,10 +304,22 @@ int Play(const std::string& clip, bool showTimes) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
+  // The same as Windows has them, where the ANSI ones lost characters; none
+  // when the two parsers disagree on what the arguments are.
+  std::vector<std::wstring> wide = WideArguments();
+  if (wide.size() != arguments.size()) wide.assign(arguments.size(), std::wstring());
+  const auto drop = [&](std::size_t count) {
+    arguments.erase(arguments.begin(), arguments.begin() + static_cast<std::ptrdiff_t>(count));
+    wide.erase(wide.begin(), wide.begin() + static_cast<std::ptrdiff_t>(count));
+  };
   if (!arguments.empty() &&
       (arguments[0] == "-h" || arguments[0] == "--help" || arguments[0] == "/?")) {
     std::fputs(kUsage, stdout);
     return 0;
+  }
+  if (!arguments.empty() && (arguments[0] == "--version" || Is(arguments[0], "/version"))) {
+    if (arguments.size() > 1) return Usage(arguments[0] + " takes nothing after it");
+    return Version();
   }
   if (!arguments.empty() && Is(arguments[0], "/check-clip")) return CheckClipInChild(argc, argv);
   // The module reads QVPLAYER_TRACE at its first request, and the clips a
@@ -229,20 +334,39 @@ int main(int argc, char** argv) {
       const DWORD length = GetFullPathNameA(target.c_str(), MAX_PATH, full, nullptr);
       if (length == 0 || length >= MAX_PATH) return Usage("the trace file's name is too long");
       target.assign(full, length);
+      const std::string problem = TraceFileProblem(target);
+      if (!problem.empty()) {
+        std::fprintf(stderr, "qvhost: %s\n", problem.c_str());
+        return 2;
+      }
     }
     SetEnvironmentVariableA(platform::trace::kSettingName, target.c_str());
-    arguments.erase(arguments.begin(), arguments.begin() + 2);
+    drop(2);
     traceArguments = 2;
   }
   if (!arguments.empty() && Is(arguments[0], "/check")) return Check(traceArguments);
   bool showTimes = false;
   if (!arguments.empty() && arguments[0] == "-t") {
     showTimes = true;
-    arguments.erase(arguments.begin());
+    drop(1);
   }
   if (arguments.empty())
     return Usage("nothing to run: name a script, a clip, or /check and a folder");
   if (Is(arguments[0], "/check")) return Usage("-t has no meaning with /check");
+  // An option qvhost does not know, or one out of its place, is never run
+  // as a request nor taken for a script.
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (!LooksLikeOption(argument) || argument == "-" || (i == 0 && Is(argument, "/play"))) {
+      continue;
+    }
+    const bool known = argument == "-t" || Is(argument, "/play") || Is(argument, "/trace") ||
+                       Is(argument, "/check") || Is(argument, "/version") ||
+                       argument == "--version" || argument == "/?";
+    if (!known) return UnknownOption(argument);
+    return Usage(argument + " goes before the script, the lines or the clip: qvhost [/trace " +
+                 "FILE] [-t] ...");
+  }
   if (arguments[0] == "-") {
     if (arguments.size() > 1) return Usage("- reads the lines from standard input, none after it");
     return RunInput(showTimes);
@@ -252,7 +376,7 @@ int main(int argc, char** argv) {
     if (!HasSuffix(arguments[1], ".avi") && !HasSuffix(arguments[1], ".wav")) {
       return Usage("/play plays .avi and .wav clips, not " + arguments[1]);
     }
-    return Play(arguments[1], showTimes);
+    return Play(arguments[1], wide[1], showTimes);
   }
   if (arguments.size() == 1 && IsFolder(arguments[0])) {
     return Usage(arguments[0] + " is a folder: qvhost /check " + arguments[0] +
@@ -261,8 +385,9 @@ int main(int argc, char** argv) {
   // A clip's name alone, not a request line ("SAVI intro.avi") that ends in one.
   if (arguments.size() == 1 &&
       (HasSuffix(arguments[0], ".avi") || HasSuffix(arguments[0], ".wav")) &&
-      (IsFile(arguments[0]) || arguments[0].find(' ') == std::string::npos)) {
-    return Play(arguments[0], showTimes);
+      (IsFile(arguments[0]) || IsWideFile(wide[0]) ||
+       arguments[0].find(' ') == std::string::npos)) {
+    return Play(arguments[0], wide[0], showTimes);
   }
 
   std::vector<ScriptLine> lines;
