@@ -80,17 +80,22 @@ constexpr char kUsage[] =
     "played; other files get a line that says why they are skipped. A video is\n"
     "shown for a moment in a small window at the top left of the screen, where\n"
     "its first frame is read back; the player is then sent to its last frame\n"
-    "and plays the last half second up to it, its sound track off. A wave is\n"
-    "paused as soon as it sounds, then its last 20 ms play to its end.\n"
+    "and plays the last half second up to it, unless the clip has a sound\n"
+    "track, which the player would sound whatever it is told: such a clip rests\n"
+    "on the seek to its last frame. A wave is paused as soon as it sounds, then\n"
+    "its last 20 ms play to its end. What the check of a clip prints on standard\n"
+    "error (a decoder's complaints) is shown under its line.\n"
     "  /s        also the clips in subfolders\n"
     "  /csv      the same as CSV, for a spreadsheet (the last line on standard error)\n"
     "  /quick    only the first frame or the first sound, as a check of the start\n"
+    "            (each line says its end was not checked)\n"
     "  /limit S  end a clip's check after S seconds (default 30)\n"
     "\n"
     "Exit status: 0 when every request gave the status expected, or every clip\n"
     "checked plays; 1 when one did not (a clip that would not play, crashed the\n"
-    "player or did not finish), or a line was bad; 2 for usage errors or when\n"
-    "the DLL cannot be loaded.\n";
+    "player or did not finish), the names held no clip at all, or a line was\n"
+    "bad; 2 for usage errors (an option qvhost does not know among them), a\n"
+    "trace file that cannot be written, or when the DLL cannot be loaded.\n";
 
 bool Is(const std::string& argument, const char* option) {
   return _stricmp(argument.c_str(), option) == 0;
