@@ -1037,7 +1037,7 @@ TEST(QvhostCheck, CsvHasARowPerFile) {
       "clips\\check_play\\cut.avi,video,0,no,2000,20,160,120,drawn,,,,\"first frame drawn, stops "
       "after frame 15 of 20, at 1500 ms; the file is cut short: 20000 of its 23740 bytes\",would "
       "not play,10,MSVC,15,,,no sound track,start and end,",
-      "clips\\check\\notes.txt,,,,,,,,,,,,not a clip,skipped,,,,,,,,",
+      "clips\\check\\notes.txt,,,no,,,,,,,,,not a clip,skipped,,,,,,,,",
       "clips\\check\\gone,,,no,,,,,,,,,no such file or folder,would not play,,,,,,,,",
   };
   const std::vector<std::string> rows = Lines(run.out);

@@ -491,7 +491,10 @@ std::vector<Cell> CsvCells(const Line& line) {
       {"clip", CsvField(entry.name)},
       {"kind", entry.kind == Kind::kNone ? "" : KindName(entry.kind)},
       {"status", line.checked && f.asked ? std::to_string(f.status) : ""},
-      {"plays", !verdict                      ? ""
+      // 1.0.0 said "no" for a file that is no clip, and a sheet counting
+      // the rows that do not play counts it still.
+      {"plays", !entry.skipped.empty()        ? "no"
+                : !verdict                    ? ""
                 : *verdict == Verdict::kPlays ? "yes"
                                               : "no"},
       {"length_ms", CsvNumber(video  ? picture.lengthMs

@@ -506,7 +506,7 @@ TEST(ReportLines, CsvRowsHoldTheSameFactsAsColumns) {
        "w.wav,wave,0,yes,1000,,,,,1,16,22050,,plays,,,,1,1000,,start and end,\n"},
       {"a file skipped",
        {skipped, ClipFacts(), false, false},
-       "demo.qvs,,,,,,,,,,,,\"a qvhost script, not a clip\",skipped,,,,,,,,\n"},
+       "demo.qvs,,,no,,,,,,,,,\"a qvhost script, not a clip\",skipped,,,,,,,,\n"},
       {"a folder with no clips",
        {folder, ClipFacts(), false, false},
        "empty,,,,,,,,,,,,a folder with no .avi or .wav clips,,,,,,,,,\n"},
