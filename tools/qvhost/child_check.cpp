@@ -62,9 +62,15 @@ struct ChildOutput {
   std::string other;  // standard error
   std::string said;   // lines that are no fact, in the ANSI code page
 
-  void Take(qvhost::ClipFacts* into, bool all) {
+  // The media lines (frames, a wave's shape) go to `media` when the page
+  // asked for them.
+  void Take(qvhost::ClipFacts* into, qvhost::ClipMedia* media, bool all) {
     for (const std::string& line : TakeLines(&facts, false)) {
-      if (!qvhost::DecodeFactLine(line, into) && !line.empty()) Say(line);
+      if (qvhost::IsMediaLine(line)) {
+        if (media != nullptr) qvhost::DecodeMediaLine(line, media);
+      } else if (!qvhost::DecodeFactLine(line, into) && !line.empty()) {
+        Say(line);
+      }
     }
     for (const std::string& line : TakeLines(&other, all)) {
       if (!line.empty()) Say(line);
@@ -90,7 +96,7 @@ void Drain(HANDLE pipe, std::string* received) {
 }  // namespace
 
 qvhost::ClipFacts CheckInChild(qvhost::Kind kind, const std::string& ansiName, bool quick,
-                               double limitSeconds) {
+                               double limitSeconds, qvhost::ClipMedia* media) {
   qvhost::ClipFacts facts;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE readEnd = nullptr;
@@ -120,7 +126,8 @@ qvhost::ClipFacts CheckInChild(qvhost::Kind kind, const std::string& ansiName, b
   startup.hStdError = errorWriteEnd;
   const std::wstring program = ProgramPath();
   const std::string arguments = std::string(kind == qvhost::Kind::kVideo ? " video" : " wave") +
-                                (quick ? " /quick " : " ") + Hex(ansiName);
+                                (quick ? " /quick" : "") + (media != nullptr ? " /media " : " ") +
+                                Hex(ansiName);
   std::wstring commandLine =
       L"\"" + program + L"\" /check-clip" + std::wstring(arguments.begin(), arguments.end());
   PROCESS_INFORMATION process{};
@@ -150,7 +157,7 @@ qvhost::ClipFacts CheckInChild(qvhost::Kind kind, const std::string& ansiName, b
     }
     Drain(readEnd, &output.facts);
     Drain(errorReadEnd, &output.other);
-    output.Take(&facts, ended);
+    output.Take(&facts, media, ended);
   }
   facts.said = Utf8OfAnsi(output.said);
   DWORD code = 0;
@@ -165,13 +172,22 @@ qvhost::ClipFacts CheckInChild(qvhost::Kind kind, const std::string& ansiName, b
   return facts;
 }
 
-bool ParseChildArguments(int argc, char** argv, qvhost::Kind* kind, bool* quick,
+bool ParseChildArguments(int argc, char** argv, qvhost::Kind* kind, bool* quick, bool* media,
                          std::string* ansiName) {
-  if (argc != 4 && argc != 5) return false;
+  if (argc < 4 || argc > 6) return false;
   const std::string which = argv[2];
   if (which != "video" && which != "wave") return false;
   *kind = which == "video" ? qvhost::Kind::kVideo : qvhost::Kind::kWave;
-  *quick = argc == 5;
-  if (*quick && std::strcmp(argv[3], "/quick") != 0) return false;
+  *quick = false;
+  *media = false;
+  for (int i = 3; i < argc - 1; ++i) {
+    if (std::strcmp(argv[i], "/quick") == 0) {
+      *quick = true;
+    } else if (std::strcmp(argv[i], "/media") == 0) {
+      *media = true;
+    } else {
+      return false;
+    }
+  }
   return Unhex(argv[argc - 1], ansiName);
 }

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "child_check.h"
 #include "clip_names.h"
 #include "clip_probe.h"
 #include "crash_report.h"
 #include "file_collect.h"
+#include "report_file.h"
 #include "report_lines.h"
 #include "text_out.h"
 
@@ -29,6 +31,12 @@ std::optional<long> DevicesOpenHere(const ModuleLink& module) {
 }  // namespace
 
 int CheckClips(const ModuleLink& module, const CheckOptions& options, const std::string& title) {
+  ReportFile page;
+  std::string pageError;
+  if (!options.htmlPath.empty() && !page.Open(options.htmlPath, &pageError)) {
+    WriteText(stderr, pageError + "\n");
+    return 2;
+  }
   const Collected collected = Collect(options.paths, options.recurse);
 
   std::size_t nameWidth = 0;
@@ -46,10 +54,17 @@ int CheckClips(const ModuleLink& module, const CheckOptions& options, const std:
     const bool check =
         entry.problem.empty() && entry.skipped.empty() && entry.kind != qvhost::Kind::kNone;
     qvhost::ClipFacts facts;
-    if (check) facts = CheckInChild(entry.kind, item.ansiName, options.quick, options.limitSeconds);
+    qvhost::ClipMedia media;
+    if (check) {
+      facts = CheckInChild(entry.kind, item.ansiName, options.quick, options.limitSeconds,
+                           page.IsOpen() ? &media : nullptr);
+    }
     const qvhost::Line line{entry, facts, check, options.quick};
     qvhost::Count(line, &counts);
     WriteText(stdout, options.csv ? qvhost::CsvRow(line) : qvhost::TextLine(line, nameWidth));
+    if (page.IsOpen()) {
+      page.Add({entry, facts, check, options.quick, std::move(media), Utf8OfAnsi(item.ansiName)});
+    }
   }
 
   if (const std::optional<long> here = DevicesOpenHere(module)) {
@@ -58,15 +73,27 @@ int CheckClips(const ModuleLink& module, const CheckOptions& options, const std:
     counts.leftOpen.reset();
   }
   // The CSV stays one table; its summary goes beside it.
-  WriteText(options.csv ? stderr : stdout, qvhost::Summary(counts));
+  const std::string summary = qvhost::Summary(counts);
+  WriteText(options.csv ? stderr : stdout, summary);
+  if (page.IsOpen()) {
+    std::string checked;
+    for (const std::wstring& path : options.paths)
+      checked += (checked.empty() ? "" : " ") + Utf8Of(path);
+    if (!page.Write(checked, title, summary.substr(0, summary.find('\n')),
+                    qvhost::ExitStatus(counts) == 0, &pageError)) {
+      WriteText(stderr, pageError + "\n");
+      return 2;
+    }
+  }
   return qvhost::ExitStatus(counts);
 }
 
 int CheckClipInChild(int argc, char** argv) {
   qvhost::Kind kind;
   bool quick = false;
+  bool media = false;
   std::string name;
-  if (!ParseChildArguments(argc, argv, &kind, &quick, &name)) {
+  if (!ParseChildArguments(argc, argv, &kind, &quick, &media, &name)) {
     std::fputs("qvhost: /check-clip is qvhost's own: use /check (qvhost /? for help)\n", stderr);
     return 2;
   }
@@ -77,5 +104,5 @@ int CheckClipInChild(int argc, char** argv) {
     std::fprintf(stderr, "qvhost: %s\n", error.c_str());
     return 2;
   }
-  return ProbeClip(module, kind, name, quick);
+  return ProbeClip(module, kind, name, quick, media);
 }

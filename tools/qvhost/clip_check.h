@@ -15,6 +15,7 @@ struct CheckOptions {
   bool csv = false;                 // rows of CSV instead of lines of text
   bool quick = false;               // the first frame, the first sound only
   double limitSeconds = 30;         // for each clip's check
+  std::wstring htmlPath;            // the report page to write, when not empty
 };
 
 // Prints one line per name (UTF-8 `title` first) and a summary; gives the

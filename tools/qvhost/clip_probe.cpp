@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <vector>
 
+#include "clip_media.h"
 #include "codec_list.h"
 #include "message_pump.h"
 #include "probe_window.h"
@@ -86,13 +88,51 @@ void ReadHeaders(const std::string& name, ClipFacts* facts) {
   }
 }
 
+// The wave's shape from its samples, as far as the file holds them, or why
+// none is drawn: a media line.
+std::string EnvelopeOf(const std::string& name, const ClipFacts& facts) {
+  const std::string unreadable =
+      qvhost::EnvelopeUnreadable(facts.hasWave ? facts.wave : qvhost::WaveHeader{});
+  if (!unreadable.empty()) return qvhost::NoEnvelopeLine(unreadable);
+  HANDLE file = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return qvhost::NoEnvelopeLine("qvhost cannot read the file (error " +
+                                  std::to_string(GetLastError()) + ")");
+  }
+  qvhost::EnvelopeBuilder builder(facts.wave, qvhost::kEnvelopeColumns);
+  LARGE_INTEGER start{};
+  start.QuadPart = static_cast<LONGLONG>(facts.wave.dataOffset);
+  std::uint64_t left = qvhost::WaveDataPresent(facts);
+  bool ok = SetFilePointerEx(file, start, nullptr, FILE_BEGIN) != 0;
+  std::vector<unsigned char> block(64 * 1024);
+  while (ok && left > 0) {
+    const DWORD wanted = static_cast<DWORD>(std::min<std::uint64_t>(left, block.size()));
+    DWORD read = 0;
+    ok = ReadFile(file, block.data(), wanted, &read, nullptr) != 0;
+    if (!ok || read == 0) break;
+    builder.Add(block.data(), read);
+    left -= read;
+  }
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  if (!ok) {
+    return qvhost::NoEnvelopeLine("qvhost cannot read the file (error " + std::to_string(error) +
+                                  ")");
+  }
+  return qvhost::EnvelopeLine(builder.Finish());
+}
+
 class Prober {
  public:
-  Prober(const ModuleLink& module, bool quick) : module_(module), quick_(quick) {}
+  Prober(const ModuleLink& module, bool quick, bool media)
+      : module_(module), quick_(quick), media_(media) {}
 
   int Run(Kind kind, const std::string& name) {
     ReadHeaders(name, &facts_);
     Report();
+    // Before the module is asked, which may crash the child.
+    if (media_ && kind == Kind::kWave) Send(EnvelopeOf(name, facts_));
     if (!probe_.Create()) {
       std::fprintf(stderr, "qvhost: cannot create the window to check videos in (error %lu)\n",
                    GetLastError());
@@ -117,10 +157,23 @@ class Prober {
   };
 
   // All that is known so far; the parent keeps the last of each fact.
-  void Report() {
-    const std::string lines = qvhost::EncodeFacts(facts_);
+  void Report() { Send(qvhost::EncodeFacts(facts_)); }
+
+  static void Send(const std::string& lines) {
     std::fwrite(lines.data(), 1, lines.size(), stdout);
     std::fflush(stdout);
+  }
+
+  // What the window shows now, as the clip's frame `frame`.
+  void SendCapture(const char* which, long frame) {
+    const std::vector<unsigned char> pixels = probe_.Pixels();
+    if (pixels.empty()) return;
+    const bool header = facts_.hasAvi && facts_.avi.hasVideo;
+    const long width = facts_.width.value_or(header ? facts_.avi.width : 0);
+    const long height = facts_.height.value_or(header ? facts_.avi.height : 0);
+    Send(qvhost::CaptureLine(
+        which, qvhost::MakeCapture(pixels.data(), ProbeWindow::kWidth, ProbeWindow::kHeight, width,
+                                   height, frame)));
   }
 
   // An "MCI " command string, then what MCI answered ("MCIR", "MCIE").
@@ -165,6 +218,7 @@ class Prober {
     Mci("stop QVanimation wait");
     Mci("seek QVanimation to start wait");
     facts_.firstFrame = probe_.Repainted() ? Frame::kDrawn : Frame::kNotDrawn;
+    if (media_ && facts_.firstFrame == Frame::kDrawn) SendCapture("first", 0);
     if (facts_.firstFrame == Frame::kNotDrawn) CheckCodec();
 
     Mci("set QVanimation time format frames");
@@ -204,6 +258,9 @@ class Prober {
     Mci("play QVanimation from " + std::to_string(from) + " to " +
         std::to_string(*facts_.lastFrame) + " wait");
     facts_.endPlayFrame = Number("status QVanimation position");
+    // As the play left the window: a repaint would draw no frame of its own
+    // (the AVI driver paints what it decoded last).
+    if (media_) SendCapture("last", facts_.endPlayFrame.value_or(*facts_.lastFrame));
   }
 
   void CheckWave(const std::string& name) {
@@ -274,6 +331,7 @@ class Prober {
 
   const ModuleLink& module_;
   const bool quick_;
+  const bool media_;  // the report page's frames and shapes too
   ClipFacts facts_;
   ProbeWindow probe_;
   bool videoOpen_ = false;
@@ -282,7 +340,8 @@ class Prober {
 
 }  // namespace
 
-int ProbeClip(const ModuleLink& module, Kind kind, const std::string& name, bool quick) {
-  Prober prober(module, quick);
+int ProbeClip(const ModuleLink& module, Kind kind, const std::string& name, bool quick,
+              bool media) {
+  Prober prober(module, quick, media);
   return prober.Run(kind, name);
 }

@@ -11,4 +11,7 @@
 #include "module_link.h"
 
 // Checks `name` (as the block carries it); the exit status of the child.
-int ProbeClip(const ModuleLink& module, qvhost::Kind kind, const std::string& name, bool quick);
+// With `media`, it also hands over what the report page shows: the frames
+// the window showed, a wave's shape.
+int ProbeClip(const ModuleLink& module, qvhost::Kind kind, const std::string& name, bool quick,
+              bool media);

@@ -65,8 +65,12 @@ LRESULT CALLBACK ProbeWindow::Procedure(HWND window, UINT message, WPARAM wParam
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+std::vector<unsigned char> ProbeWindow::Pixels() const {
+  return CopyClientArea(window_, kWidth, kHeight, 32);
+}
+
 bool ProbeWindow::AnyPixelDiffersFrom(COLORREF background) const {
-  const std::vector<unsigned char> pixels = CopyClientArea(window_, kWidth, kHeight, 32);
+  const std::vector<unsigned char> pixels = Pixels();
   // A display of fewer colours rounds the background a little.
   auto within = [](int a, int b) { return std::abs(a - b) <= 8; };
   for (std::size_t i = 0; i + 4 <= pixels.size(); i += 4) {  // blue, green, red, unused

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 class ProbeWindow {
  public:
   static constexpr int kWidth = 160;
@@ -26,6 +28,10 @@ class ProbeWindow {
   // back: drawn when a pixel is not the background. Two backgrounds in turn,
   // so that a frame all of one of them still counts.
   bool Repainted();
+
+  // What the window shows now, as CopyClientArea gives it at 32 bits a
+  // pixel; empty when it cannot be read.
+  std::vector<unsigned char> Pixels() const;
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -32,7 +32,7 @@ constexpr char kUsage[] =
     "       qvhost [/trace FILE] [-t] LINE...\n"
     "       qvhost [/trace FILE] [-t] -\n"
     "       qvhost [/trace FILE] [-t] [/play] CLIP.avi | CLIP.wav\n"
-    "       qvhost [/trace FILE] /check [/s] [/csv] [/quick] [/limit S] PATH...\n"
+    "       qvhost [/trace FILE] /check [/s] [/csv] [/quick] [/limit S] [/html FILE] PATH...\n"
     "       qvhost --version | /version\n"
     "\n"
     "Runs the lines of SCRIPT, each LINE of the command line (quote each one),\n"
@@ -90,6 +90,9 @@ constexpr char kUsage[] =
     "  /quick    only the first frame or the first sound, as a check of the start\n"
     "            (each line says its end was not checked)\n"
     "  /limit S  end a clip's check after S seconds (default 30)\n"
+    "  /html FILE  also write the report as one web page that opens offline:\n"
+    "            each video's first and last frame as this PC drew them, each\n"
+    "            wave's shape, the verdict and what to do\n"
     "\n"
     "Exit status: 0 when every request gave the status expected, or every clip\n"
     "checked plays; 1 when one did not (a clip that would not play, crashed the\n"
@@ -242,6 +245,11 @@ int Check(std::size_t first) {
       options.csv = true;
     } else if (Is(argument, "/quick")) {
       options.quick = true;
+    } else if (Is(argument, "/html")) {
+      if (i + 1 == arguments.size())
+        return Usage("/html takes the file to write the report page to");
+      options.htmlPath = arguments[++i];
+      title += " " + Utf8Of(options.htmlPath);
     } else if (Is(argument, "/limit")) {
       if (i + 1 == arguments.size() ||
           !ParseSeconds(Utf8Of(arguments[i + 1]), &options.limitSeconds)) {
@@ -249,7 +257,7 @@ int Check(std::size_t first) {
       }
       title += " " + Utf8Of(arguments[++i]);
     } else if (argument.size() > 1 && argument[0] == '/') {
-      return Usage("/check knows the options /s, /csv, /quick and /limit, not " + argument);
+      return Usage("/check knows the options /s, /csv, /quick, /limit and /html, not " + argument);
     } else {
       options.paths.push_back(arguments[i]);
     }

@@ -405,14 +405,19 @@ std::optional<Verdict> VerdictOf(const Line& line) {
   return Judge(line.entry.kind, line.facts, line.quick);
 }
 
-std::string Details(const Line& line) {
+std::string Needs(const Line& line) {
+  if (!line.entry.skipped.empty() || !line.checked) return "";
+  return line.entry.kind == Kind::kVideo ? VideoSummary(line.facts) : WaveSummary(line.facts);
+}
+
+std::string Findings(const Line& line) {
   const Entry& entry = line.entry;
   if (!entry.skipped.empty()) return "skipped: " + entry.skipped;
   if (!line.checked) return entry.problem;
-  const std::string summary =
-      entry.kind == Kind::kVideo ? VideoSummary(line.facts) : WaveSummary(line.facts);
-  return Join({summary, Outcome(line, true)}, "; ");
+  return Outcome(line, true);
 }
+
+std::string Details(const Line& line) { return Join({Needs(line), Findings(line)}, "; "); }
 
 std::string TextLine(const Line& line, std::size_t nameWidth) {
   const std::optional<Verdict> verdict = VerdictOf(line);

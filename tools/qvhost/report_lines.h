@@ -36,6 +36,12 @@ std::optional<Verdict> VerdictOf(const Line& line);
 // What the text line says after the status.
 std::string Details(const Line& line);
 
+// Details in its two parts, which it joins with "; ": what the clip needs
+// (empty for a name not checked), and the rest: how far it played, the
+// reason it would not play and what to do, or why a file is skipped.
+std::string Needs(const Line& line);
+std::string Findings(const Line& line);
+
 // "name  kind  ! status  details", the name padded to `nameWidth`; below
 // it, what the check's child printed besides its facts (a decoder's
 // complaints on standard error), a line each.
