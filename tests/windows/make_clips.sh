@@ -157,4 +157,40 @@ ff -f lavfi -i "sine=frequency=440:duration=1:sample_rate=22050" -c:a libmp3lame
 printf '\360\017\000\000' | dd of=check_reasons/mp3.wav bs=1 seek=28 conv=notrunc status=none
 head -c 2500 check_reasons/mp3.wav >check_reasons/mp3_cut.wav
 
+# A folder for the check's report page (check_report/): clips whose frames
+# say which they are by their colour, with as many key frames as the encoder
+# makes (every other frame), since Wine's AVI driver decodes a play from
+# where it starts, without the key frame before. good.avi: 1 s blue, then
+# 1 s red. damaged.avi: 1 s lime, 0.4 s blue, 0.6 s yellow, its chunk of
+# frame 13 overwritten, so that the player stops after frame 13, in the
+# blue. (The first frame the check reads back is the last one the player
+# decoded before it was stopped: a second of one colour leaves a busy
+# machine all the time it needs.) A wave, one cut short, a file that is no
+# clip.
+rm -rf check_report
+mkdir -p check_report
+# bands NAME COLOUR:SECONDS...: solid colours one after the other.
+bands() {
+  local name=$1 inputs=() filter="" n=0 band
+  shift
+  for band in "$@"; do
+    inputs+=(-f lavfi -i "color=c=${band%%:*}:s=64x48:r=10:d=${band##*:}")
+    filter+="[$n:v]"
+    n=$((n + 1))
+  done
+  ff "${inputs[@]}" -filter_complex "${filter}concat=n=$n:v=1:a=0" -c:v msvideo1 -keyint_min 1 \
+    -pix_fmt rgb555le "$name"
+}
+bands check_report/good.avi blue:1 red:1
+bands check_report/damaged.avi lime:1 blue:0.4 yellow:0.6
+# The fourteenth frame chunk of the "movi" list (the stream header's index
+# names the chunk id too).
+movi=$(grep -obUa movi check_report/damaged.avi | head -n 1 | cut -d: -f1)
+frame13=$(grep -obUa '00dc' check_report/damaged.avi | cut -d: -f1 |
+  awk -v movi="$movi" '$1 > movi && ++n == 14 { print; exit }')
+head -c 16 /dev/zero | tr '\0' '\377' |
+  dd of=check_report/damaged.avi bs=1 seek="$frame13" conv=notrunc status=none
+cp check_play/tone.wav check_play/cut.wav check_report/
+printf 'Clips for the welcome screen.\r\n' >check_report/notes.txt
+
 touch .stamp

@@ -90,6 +90,16 @@ const char* VerdictClass(const std::optional<Verdict>& verdict, bool skipped) {
   return "none";
 }
 
+// A path that a narrow column may break after its backslashes.
+std::string BreakablePath(const std::string& html) {
+  std::string out;
+  for (const char c : html) {
+    out += c;
+    if (c == '\\') out += "<wbr>";
+  }
+  return out;
+}
+
 std::string Placeholder(const std::string& text) {
   return "<div class=\"none\">" + HtmlEscape(text) + "</div>";
 }
@@ -120,8 +130,11 @@ std::string FirstFrameCell(const PageRow& row) {
   long width = 0;
   long height = 0;
   if (ClipSize(f, &width, &height)) {
-    caption += ", " + Number(width) + "x" + Number(height) + " shown at " +
-               Number(row.media.first->width) + "x" + Number(row.media.first->height);
+    caption += ", " + Number(width) + "x" + Number(height);
+    const Capture& shown = *row.media.first;
+    if (width != shown.width || height != shown.height) {
+      caption += " shown at " + Number(shown.width) + "x" + Number(shown.height);
+    }
   }
   return Figure(*row.media.first, "the first frame of " + row.entry.name, caption);
 }
@@ -335,9 +348,10 @@ std::string RowHtml(const PageRow& row) {
                                                      : "";
   std::string html = "<tr class=\"" + std::string(VerdictClass(verdict, skipped)) +
                      (kind[0] != '\0' ? std::string(" ") + kind : std::string()) + "\">";
-  html += "<td class=\"name\">" + HtmlEscape(row.entry.name);
+  html += "<td class=\"name\">" + BreakablePath(HtmlEscape(row.entry.name));
   if (!row.screenName.empty() && row.screenName != row.entry.name) {
-    html += "<div class=\"as\">in the screen's code page: " + HtmlEscape(row.screenName) + "</div>";
+    html += "<div class=\"as\">in the screen's code page: " +
+            BreakablePath(HtmlEscape(row.screenName)) + "</div>";
   }
   html += "</td><td class=\"kind\">" + std::string(kind[0] != '\0' ? kind : "-") + "</td>";
   html += "<td class=\"verdict\">";
@@ -372,12 +386,12 @@ constexpr char kStyle[] =
     "table{border-collapse:collapse}"
     ".head th{text-align:left;padding:2px 16px 2px 0;color:#56606b;font-weight:normal}"
     ".head td{padding:2px 0}"
-    ".summary{margin:14px 0 18px;padding:8px 12px;border-left:5px solid #c62828;"
+    ".summary{display:table;margin:14px 0 18px;padding:8px 12px;border-left:5px solid #c62828;"
     "background:#fbeaea;font-family:Consolas,monospace}"
     ".summary.good{border-color:#1e7b34;background:#e7f4ea}"
     ".clips th{background:#e9edf1;text-align:left;padding:6px 8px;border:1px solid #cfd5db}"
     ".clips td{padding:6px 8px;border:1px solid #cfd5db;vertical-align:top}"
-    ".name{font-family:Consolas,monospace;word-break:break-all;max-width:220px}"
+    ".name{font-family:Consolas,monospace;overflow-wrap:anywhere;max-width:240px}"
     ".as{color:#8a1c1c;margin-top:4px}"
     ".needs,.reason{max-width:260px}"
     ".verdict{font-weight:bold;white-space:nowrap}"

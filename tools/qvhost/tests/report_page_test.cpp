@@ -180,13 +180,16 @@ const RowCase kRows[] = {
        row.facts.avi.sound = {1, 1, 22050, 44100, 2, 16, 0};
        row.facts.endPlayFrom.reset();
        row.facts.endPlayFrame.reset();
+       row.facts.width = 160;  // the thumbnail's own size
+       row.facts.height = 120;
        row.media.last.reset();
        return row;
      },
      "plays video",
      "plays<div class=\"status\">status 0</div>",
      {"0,0,255"},
-     {"its last frames are not played, since its sound track would be heard; the player "
+     {"<figcaption>first frame, 160x120</figcaption>",
+      "its last frames are not played, since its sound track would be heard; the player "
       "reaches frame 20 of 20"}},
     {"/quick",
      [] {
@@ -258,7 +261,8 @@ const RowCase kRows[] = {
      "fails video",
      "would not play",
      {},
-     {"clips\\\xCE\xA9mega.avi<div class=\"as\">in the screen's code page: clips\\?mega.avi",
+     {"clips\\<wbr>\xCE\xA9mega.avi<div class=\"as\">in the screen's code page: "
+      "clips\\<wbr>?mega.avi",
       "this name has characters that the screen&#39;s code page (cp 1252) cannot hold: rename "
       "it"}},
 };
@@ -377,9 +381,9 @@ TEST(Page, EveryOutsideTextEscapedAndNothingFetched) {
   EXPECT_NE(page.find("&quot;&lt;i&gt;MCI&lt;/i&gt; &amp; &quot;friends&quot;&quot;"),
             std::string::npos);
   // Rows in the order given.
-  const std::size_t a = page.find("clips\\a.wav");
-  const std::size_t img = page.find("clips\\&lt;img");
-  const std::size_t z = page.find("clips\\z.avi");
+  const std::size_t a = page.find("clips\\<wbr>a.wav");
+  const std::size_t img = page.find("clips\\<wbr>&lt;img");
+  const std::size_t z = page.find("clips\\<wbr>z.avi");
   EXPECT_LT(a, img);
   EXPECT_LT(img, z);
   EXPECT_EQ(Pictures(page).size(), 2u);
