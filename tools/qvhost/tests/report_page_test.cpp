@@ -330,9 +330,12 @@ TEST(PageRowsOfWaves, TheShapeAndWhereACutFileEnds) {
 }
 
 struct EscapeCase {
+  const char* name;
   const char* text;
   const char* html;
 };
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
 
 class Escaping : public ::testing::TestWithParam<EscapeCase> {};
 
@@ -340,19 +343,22 @@ TEST_P(Escaping, OutsideTextStaysText) { EXPECT_EQ(HtmlEscape(GetParam().text), 
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Escaping,
-    ::testing::Values(
-        EscapeCase{"Bob's clip, take 2 & \"final\".avi",
-                   "Bob&#39;s clip, take 2 &amp; &quot;final&quot;.avi"},
-        EscapeCase{"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
-        EscapeCase{"&amp;", "&amp;amp;"},
-        EscapeCase{"\xCE\xA9mega \xE6\x97\xA5", "\xCE\xA9mega \xE6\x97\xA5"},
-        EscapeCase{"a\x01"
-                   "b\x7F",
-                   "a\xEF\xBF\xBD"
-                   "b\xEF\xBF\xBD"},
-        EscapeCase{"cut \xC3", "cut \xEF\xBF\xBD"},                            // half a character
-        EscapeCase{"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                    // overlong '/'
-        EscapeCase{"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}));  // surrogate
+    ::testing::Values(EscapeCase{"quotes and ampersands", "Bob's clip, take 2 & \"final\".avi",
+                                 "Bob&#39;s clip, take 2 &amp; &quot;final&quot;.avi"},
+                      EscapeCase{"an element", "<script>alert(1)</script>",
+                                 "&lt;script&gt;alert(1)&lt;/script&gt;"},
+                      EscapeCase{"a reference", "&amp;", "&amp;amp;"},
+                      EscapeCase{"characters beyond ASCII", "\xCE\xA9mega \xE6\x97\xA5",
+                                 "\xCE\xA9mega \xE6\x97\xA5"},
+                      EscapeCase{"control characters",
+                                 "a\x01"
+                                 "b\x7F",
+                                 "a\xEF\xBF\xBD"
+                                 "b\xEF\xBF\xBD"},
+                      EscapeCase{"half a character", "cut \xC3", "cut \xEF\xBF\xBD"},
+                      EscapeCase{"an overlong slash", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+                      EscapeCase{"a surrogate", "\xED\xA0\x80",
+                                 "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}));
 
 // Names, MCI's texts and the header's fields come from outside: none of
 // them can open an element of its own.
@@ -422,6 +428,10 @@ struct WindowsCase {
   unsigned long platform, major, minor, build;
   const char* text;
 };
+
+void PrintTo(const WindowsCase& c, std::ostream* os) {
+  *os << c.platform << "-" << c.major << "." << c.minor;
+}
 
 class WindowsNames : public ::testing::TestWithParam<WindowsCase> {};
 
