@@ -423,6 +423,17 @@ TEST(QvhostReport, APageThatCannotBeWrittenStopsTheCheckAtOnce) {
       0u)
       << lines[0];
 
+  // A clip named where the page was meant stays as it is.
+  const std::string clip = std::string(kFolder) + "\\good.avi";
+  const std::string before = ReadWhole(ProgramFolder() + clip);
+  const ProgramRun clipNamed = Qvhost("/check /html " + clip + " " + kFolder);
+  EXPECT_EQ(clipNamed.exitCode, 2u);
+  EXPECT_EQ(WithoutCarriageReturns(clipNamed.output),
+            "qvhost: /html writes the page to a file named .html or .htm, not " + clip +
+                " (qvhost /? for help)\n");
+  EXPECT_EQ(ReadWhole(ProgramFolder() + clip), before);
+  EXPECT_FALSE(before.empty());
+
   const ProgramRun missing = Qvhost(std::string("/check ") + kFolder + " /html");
   EXPECT_EQ(missing.exitCode, 2u);
   EXPECT_EQ(WithoutCarriageReturns(missing.output),

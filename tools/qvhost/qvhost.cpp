@@ -249,7 +249,12 @@ int Check(std::size_t first) {
       if (i + 1 == arguments.size())
         return Usage("/html takes the file to write the report page to");
       options.htmlPath = arguments[++i];
-      title += " " + Utf8Of(options.htmlPath);
+      const std::string page = Utf8Of(options.htmlPath);
+      // The file is overwritten: never a clip named where the page was meant.
+      if (!HasSuffix(page, ".html") && !HasSuffix(page, ".htm")) {
+        return Usage("/html writes the page to a file named .html or .htm, not " + page);
+      }
+      title += " " + page;
     } else if (Is(argument, "/limit")) {
       if (i + 1 == arguments.size() ||
           !ParseSeconds(Utf8Of(arguments[i + 1]), &options.limitSeconds)) {
