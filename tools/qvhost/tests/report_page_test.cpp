@@ -236,7 +236,7 @@ const RowCase kRows[] = {
      "hung video",
      "hung<div class=\"status\">status 0</div>",
      {"0,0,255"},
-     {"did not finish in 30 s: the player hangs on it",
+     {"did not finish within the limit of 30 s; raise /limit",
       "the check ended before the clip&#39;s end"}},
     {"a file skipped",
      [] {
