@@ -298,8 +298,8 @@ TEST(QvhostReport, ARowPerFileSayingWhatItsLineSays) {
        {"(" + std::to_string(version.dwMajorVersion) + "." +
             std::to_string(version.dwMinorVersion) + " build " +
             std::to_string(version.dwBuildNumber) + "), as the module sees it</td>",
-        "<th>qvhost</th><td>1.0.0, " + bits + "</td>",
-        "<th>qvplayer.dll</th><td>1.0.0, " + bits + "</td>",
+        "<th>qvhost</th><td>" QVP_VERSION ", " + bits + "</td>",
+        "<th>qvplayer.dll</th><td>" QVP_VERSION ", " + bits + "</td>",
         std::string("<th>Checked</th><td>") + kFolder + "</td>",
         "<p class=\"summary\">" + c.lines.back() + "</p>"}) {
     EXPECT_NE(c.page.find(field), std::string::npos) << field;
