@@ -142,8 +142,11 @@ struct Harness {
   // keep QVP_wndProc although the module no longer serves them, and their
   // own procedure is lost (crashes/refused-restore: it must not recurse).
   std::set<std::uint32_t> refusedRestore;
-  // A call has run without a set-up: the set-up has completed.
-  bool setUpComplete = false;
+  // Entry calls begun so far, nested ones included, and the ordinal of the
+  // first begun of those that ran no set-up: by the time that call began the
+  // set-up had completed. 0: none yet.
+  std::size_t callsBegun = 0;
+  std::size_t setUpCompleteBy = 0;
   std::size_t step = 0;
 };
 
@@ -551,15 +554,21 @@ void RunRequest(std::uint8_t* bytes, std::uint8_t* windowArgument, bool topLevel
 
   if (topLevel) BeginStep();
   const std::size_t firstCall = sim::CallCount();
+  const std::size_t ordinal = ++harness->callsBegun;
   const int result = QVPLAYER(nullptr, bytes, windowArgument);
 
   CHECK(result == QvPrimaryEntry(), "the entries return different values");
   // The set-up runs until one completes, then never again: once a call has
-  // made none, no call makes one.
+  // made none, no call begun after it makes one. Begun after, not ended
+  // after: a request made from a window procedure inside a request finds
+  // the set-up that the outer request ran at its start complete, and ends
+  // first.
   const bool setUpRan =
       sim::Find(sim::Api::QueryOperatingSystem, sim::kAnyMessage, firstCall) != sim::CallCount();
-  CHECK(!setUpRan || !harness->setUpComplete, "the set-up ran again after it had completed");
-  if (!setUpRan) harness->setUpComplete = true;
+  const std::size_t completeBy = harness->setUpCompleteBy;
+  CHECK(!setUpRan || completeBy == 0 || ordinal < completeBy,
+        "the set-up ran again after it had completed");
+  if (!setUpRan && (completeBy == 0 || ordinal < completeBy)) harness->setUpCompleteBy = ordinal;
   for (int i = 0; i < QVP_CODE_SIZE; ++i) {
     const std::uint8_t c = input[i];
     const std::uint8_t upper = c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 32) : c;
