@@ -76,10 +76,14 @@ Status PlayVideo(const Request& request) {
   // other than this request's gives up the subclass. A replay with window 0
   // plays where the clip shows: the window it shows in keeps being served,
   // so that the clip still closes with it.
+  //
+  // A request made from a window procedure while MCI closes the clip may
+  // open a clip of its own: that one is closed in turn, unless it is the
+  // clip this request names.
   HWND keptWindow =
       window == nullptr && video.clip.deviceId != 0 ? video.subclass.window : window;
-  if (video.clip.deviceId != 0 &&
-      (video.clip.mustClose || std::memcmp(name, video.clip.name, kNameSize) != 0)) {
+  while (video.clip.deviceId != 0 &&
+         (video.clip.mustClose || std::memcmp(name, video.clip.name, kNameSize) != 0)) {
     const MCIERROR error = CloseClip(video.clip);
     if (CloseRefused(video.clip)) {
       SetReturnCode(ReportMciError(error));
@@ -107,14 +111,16 @@ Status PlayVideo(const Request& request) {
     // handle never names a window made after it, so it costs no question.
     video.ownWindow =
         window == nullptr || IsLow16BitName(window) ? AskDisplayWindow(video.clip) : nullptr;
-    // Those bits were of a window that had gone before the request: as for
-    // a window that does not exist.
-    if (NamesWindow(window, video.ownWindow)) {
-      SetReturnCode(CloseClip(video.clip));
-      return kStatusRejected;
-    }
   } else {
     StopIfPaused(video.clip);  // a replay
+  }
+  // Those bits were of a window that has gone: as for a window that does
+  // not exist. They were taken by this open, or, for a replay, by the open
+  // of a request made from a window procedure while the module closed the
+  // clip before.
+  if (NamesWindow(window, video.ownWindow)) {
+    SetReturnCode(CloseClip(video.clip));
+    return kStatusRejected;
   }
 
   if (window != nullptr) {

@@ -30,9 +30,11 @@ Status PlayWave(const Request& request) {
   }
 
   // Another name closes the open clip; an empty name replays it. A close
-  // MCI refuses ends the request while the device keeps the alias.
-  if (wave.deviceId != 0 &&
-      (wave.mustClose || (length != 0 && std::memcmp(name, wave.name, kNameSize) != 0))) {
+  // MCI refuses ends the request while the device keeps the alias. A request
+  // made from a window procedure while MCI closes the clip may open a clip of
+  // its own: that one is closed in turn, so that the clip named plays.
+  while (wave.deviceId != 0 &&
+         (wave.mustClose || (length != 0 && std::memcmp(name, wave.name, kNameSize) != 0))) {
     SilenceWave(wave);
     const MCIERROR error = CloseClip(wave);
     if (CloseRefused(wave)) {

@@ -9,6 +9,7 @@ using observed::ReachesOwnProcedure;
 using observed::RunsModulesProcedure;
 using observed::Serves;
 using observed::VideoClip;
+using observed::WaveClip;
 
 using FuzzRegression = ModuleTest;
 
@@ -192,6 +193,102 @@ TEST_F(FuzzRegression, ALow16BitNameTheOpenGivesToItsOwnWindowIsNotSubclassed) {
   EXPECT_FALSE(Serves(named)) << "the driver's window is served";
   EXPECT_EQ(VideoClip(), nullptr) << "the clip is closed";
   EXPECT_EQ(sim::UnloadedDriverCalls(), 0) << "a message reached the driver after the close";
+}
+
+// crashes/nested-open-takes-the-named-bits. The host names its window G by
+// its low 16 bits in a request for another clip. While MCI closes the open
+// clip, the host destroys G and its window procedure asks for a clip with
+// window 0, whose pop-up takes G's bits, as Windows gives a freed slot to
+// the next window. The request must not put its video in that pop-up nor
+// subclass it: its procedure lives in the video driver, which MCI unloads
+// with the clip, and a message passed on to it then crashes the host. The
+// bits name a window that has gone: status 5, and no clip or subclass left
+// in the driver's window, whether the request made there asked for this
+// request's clip or another.
+TEST_F(FuzzRegression, APopUpThatTakesTheNamedBitsDuringTheCloseIsNotSubclassed) {
+  struct Case {
+    const char* name;
+    const char* nestedClip;
+  };
+  const Case cases[] = {
+      {"the request made there asks for this request's clip", "blue.avi"},
+      {"the request made there asks for another clip", "green.avi"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshMachine();
+    CompleteSetUp();
+    sim::SetWindowHandleReuse(true);
+    const HWND window = sim::CreateWindow(64, 48);
+    const HWND named = sim::CreateWindow(64, 48);
+    ASSERT_EQ(Request("AAVI", "red.avi", window).status(), 0u);
+    HWND popUp = nullptr;
+    sim::During(sim::Api::SendMciCommand, kMciClose, [window, named] {
+      sim::DestroyWindow(named);
+      sim::SendMessage(window, kWmUser + 1);
+    });
+    sim::During(sim::Api::HostWindowProc, kWmUser + 1, [this, &c, &popUp] {
+      ASSERT_EQ(Request("AAVI", c.nestedClip).status(), 0u);
+      popUp = VideoClip()->popUp;
+    });
+
+    EXPECT_EQ(Request("AAVI", "blue.avi", Low16(named)).status(), 5u)
+        << "as for a window that is gone";
+    ASSERT_NE(popUp, nullptr) << "the request from the host's procedure did not open";
+    ASSERT_EQ(Low16(popUp), Low16(named)) << "the case needs the bits taken";
+    if (sim::WindowExists(popUp)) {
+      EXPECT_FALSE(RunsModulesProcedure(popUp)) << "the driver's window is subclassed";
+    }
+    EXPECT_FALSE(Serves(popUp)) << "the driver's window is served";
+    Request("MCI ", "close QVanimation");
+    EXPECT_EQ(sim::UnloadedDriverCalls(), 0) << "a message reached the driver after the close";
+    ExpectTheModuleLetsGoOfItsClips();
+  }
+}
+
+// While MCI closes the open clip for another one, the host's procedure asks
+// for a third, which opens: the request closes that one in turn and plays
+// the clip it names, under its name, video and wave alike. (Kept, the third
+// clip would play for the request, and a later request for the clip named
+// would replay it.)
+TEST_F(FuzzRegression, AClipOpenedDuringTheCloseGivesWayToTheClipAskedFor) {
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* first;
+    const char* nested;
+    const char* asked;
+  };
+  const Case cases[] = {
+      {"video", "AAVI", "red.avi", "green.avi", "blue.avi"},
+      {"wave", "AWAV", "tone_a.wav", "tone_c.wav", "tone_b.wav"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshMachine();
+    sim::SetDeviceIdReuse(true);
+    CompleteSetUp();
+    const HWND window = sim::CreateWindow(64, 48);
+    const bool video = c.code[1] == 'A';
+    auto open = [video] { return video ? VideoClip() : WaveClip(); };
+    ASSERT_EQ(Request(c.code, c.first).status(), 0u);
+    sim::During(sim::Api::SendMciCommand, kMciClose,
+                [window] { sim::SendMessage(window, kWmUser + 1); });
+    unsigned nestedStatus = 0xFFFF;
+    sim::During(sim::Api::HostWindowProc, kWmUser + 1,
+                [this, &c, &nestedStatus] { nestedStatus = Request(c.code, c.nested).status(); });
+
+    EXPECT_EQ(Request(c.code, c.asked).status(), 0u);
+    ASSERT_EQ(nestedStatus, 0u) << "the case needs the clip opened meanwhile";
+    ASSERT_NE(open(), nullptr);
+    EXPECT_STREQ(open()->element, c.asked);
+    EXPECT_EQ(sim::OpenDeviceCount(), 1);
+    sim::ClearCalls();
+    EXPECT_EQ(Request(c.code, c.asked).status(), 0u);
+    EXPECT_EQ(sim::Count(sim::Api::SendMciCommand, kMciOpen), 0u) << "the clip asked is not replayed";
+    EXPECT_STREQ(open()->element, c.asked);
+    ExpectTheModuleLetsGoOfItsClips();
+  }
 }
 
 }  // namespace
