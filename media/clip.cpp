@@ -65,6 +65,11 @@ MCIERROR OpenClip(Clip& clip, DWORD flags, DWORD style) {
   open.lpstrAlias = alias.text;
   open.dwStyle = style;
   const MCIERROR result = platform::SendMciCommand(0, mci::kOpen, flags, &open);
+  // A request made from a window procedure while MCI opened has opened the
+  // clip of its own under the alias, which it keeps: the device this open
+  // made has gone (closed by a command string), or that open would have
+  // found the alias taken. The answer is MCI's for a closed device.
+  if (result == 0 && clip.deviceId != 0) return mci::kErrInvalidDeviceId;
   // The id by the alias: a request made from a window procedure while MCI
   // opens may have opened and closed devices of its own meanwhile.
   if (result == 0) {

@@ -246,6 +246,60 @@ TEST_F(FuzzRegression, APopUpThatTakesTheNamedBitsDuringTheCloseIsNotSubclassed)
   }
 }
 
+// crashes/nested-open-during-the-open. While MCI opens the clip (a video
+// for a window), the host's procedure closes it by a command string and
+// asks for another (a video with window 0, in a pop-up of its own). That
+// clip is the one open and the module keeps it, a video with its pop-up as
+// the clip's own window: a later request naming the pop-up (whose handle a
+// host can ask MCI for) is served as one with window 0, and the driver's
+// window is never subclassed. The first request's clip has gone: it gets
+// MCI's answer for a closed device.
+TEST_F(FuzzRegression, AClipOpenedDuringTheOpenStaysTheOneOpen) {
+  struct Case {
+    const char* name;
+    const char* code;
+    const char* close;
+    const char* first;
+    const char* nested;
+    unsigned status;
+  };
+  const Case cases[] = {
+      {"video", "AAVI", "close QVanimation", "red.avi", "blue.avi", 3},
+      {"wave", "AWAV", "close QVwaveaudio", "tone_a.wav", "tone_b.wav", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshMachine();
+    CompleteSetUp();
+    const bool video = c.code[1] == 'A';
+    const HWND window = sim::CreateWindow(64, 48);
+    sim::During(sim::Api::SendMciCommand, kMciOpen,
+                [window] { sim::SendMessage(window, kWmUser + 1); });
+    unsigned nestedStatus = 0xFFFF;
+    sim::During(sim::Api::HostWindowProc, kWmUser + 1, [this, &c, &nestedStatus] {
+      Request("MCI ", c.close);
+      nestedStatus = Request(c.code, c.nested).status();
+    });
+
+    const Block first = Request(c.code, c.first, window);
+    ASSERT_EQ(nestedStatus, 0u);
+    EXPECT_EQ(first.status(), c.status);
+    EXPECT_EQ(ErrorTextHandedBack(), SpacePadded(calls::ErrorText(kInvalidDeviceId)));
+    const sim::Device* open = video ? VideoClip() : WaveClip();
+    ASSERT_NE(open, nullptr);
+    EXPECT_STREQ(open->element, c.nested);
+    EXPECT_FALSE(RunsModulesProcedure(window)) << "the first request's window is subclassed";
+    if (video) {
+      const HWND popUp = open->popUp;
+      EXPECT_EQ(Request(c.code, c.nested, popUp).status(), 0u);
+      EXPECT_FALSE(RunsModulesProcedure(popUp)) << "the driver's window is subclassed";
+      Request("MCI ", c.close);
+      EXPECT_EQ(sim::UnloadedDriverCalls(), 0) << "a message reached the driver after the close";
+    }
+    ExpectTheModuleLetsGoOfItsClips();
+  }
+}
+
 // While MCI closes the open clip for another one, the host's procedure asks
 // for a third, which opens: the request closes that one in turn and plays
 // the clip it names, under its name, video and wave alike. (Kept, the third
