@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Writes the seed corpus of the fuzz target: a few inputs in its step format
 # (fuzz_requests.cpp) that walk the main paths, so the fuzzer starts from
-# requests that work rather than from noise.
+# requests that work rather than from noise. The corpus/ folder also keeps
+# inputs the fuzzer found that reach code these do not (named by their
+# SHA-1), chosen by libFuzzer's -merge=1 -use_counters=0 for the edges they
+# add.
 #   make_corpus.sh [OUTDIR]   (default: the corpus/ folder beside this script)
 set -euo pipefail
 out=${1:-$(cd "$(dirname "$0")" && pwd)/corpus}
