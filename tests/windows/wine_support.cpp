@@ -3,6 +3,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// Under Wine a program whose stack overflows ends with exit code 0, so a
+// suite that died that way (an endless chain of window procedures, say)
+// would pass. Every suite ends with the exception's code instead, before
+// anything else runs on the little stack that is left.
+LONG CALLBACK EndOnStackOverflow(EXCEPTION_POINTERS* info) {
+  if (info->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW) {
+    TerminateProcess(GetCurrentProcess(), EXCEPTION_STACK_OVERFLOW);
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+const PVOID kStackOverflowEnds = AddVectoredExceptionHandler(1, EndOnStackOverflow);
+
+}  // namespace
+
 const Module& LoadModule() {
   static Module module = [] {
     Module loaded{};
