@@ -70,6 +70,10 @@ TEST_P(PausedVideoReplay, TheHostLivesAndTheClipRestarts) {
   const ProgramRun run = RunProgram(command, 280000, 99);
   ASSERT_TRUE(run.finished) << command << " did not end in time:\n" << run.output;
   EXPECT_EQ(run.exitCode, 0u) << (run.exitCode == 4 ? "the host process faulted" : "") << "\n" << run.output;
+  // Under Wine a host whose stack overflowed ends with 0 as well: only its
+  // last line tells that it got to its end.
+  EXPECT_NE(run.output.find("MCI devices open as before: ok"), std::string::npos)
+      << "the host did not reach its end:\n" << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Video, PausedVideoReplay,
