@@ -92,10 +92,12 @@ qvp_prepare_prefix() {  # [win32]
     esac
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    qvp_say "creating the Wine prefix $WINEPREFIX${1:+ ($1)}"
+    local start=$SECONDS
+    qvp_say "creating the Wine prefix $WINEPREFIX${1:+ ($1)}, once"
     mkdir -p "$(dirname "$WINEPREFIX")"
     if [ -n "$1" ]; then WINEARCH=$1 wineboot -i >/dev/null 2>&1; else wineboot -i >/dev/null 2>&1; fi
     wineserver -w
+    qvp_say "created the Wine prefix in $((SECONDS - start)) s"
   fi
   if [ ! -f "$WINEPREFIX/.qvplayer-unmanaged" ]; then
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1

@@ -73,7 +73,8 @@ qvp_prepare_templates() {
     qvp_template_ready "$wine32"; then
     return 0
   fi
-  qvp_tell "making the Wine prefixes build/wineprefix and build/wineprefix-win32 (once: about 30 s)"
+  local start=$SECONDS
+  qvp_tell "making the Wine prefixes build/wineprefix and build/wineprefix-win32, once"
   (
     export WINEPREFIX=$wine64
     start_services || exit 1
@@ -87,6 +88,7 @@ qvp_prepare_templates() {
     qvp_tell "the Wine prefixes could not be made (${qvp_logs#"$root"/}/prefixes.log)"
     return 1
   }
+  qvp_tell "made the Wine prefixes in $((SECONDS - start)) s"
 }
 
 # A prefix is ready once made for the project and brought up to the Wine
