@@ -221,7 +221,7 @@ qvp_native_output() {  # name
 # run), then fuzzing for SECONDS from the committed corpus alone, with a seed
 # printed, so that `./run fuzz SECONDS SEED` takes the same path again.
 qvp_fuzz_phase() {  # seconds seed
-  local seconds=$1 seed=$2 start=$SECONDS status=0 input output inputs=0 summary finding
+  local seconds=$1 seed=$2 start=$SECONDS status=0 input output summary finding
   local dir=$qvp_logs/fuzz
   trap "" INT  # the run ends it with TERM
   trap qvp_on_term TERM
@@ -231,16 +231,28 @@ qvp_fuzz_phase() {  # seconds seed
     qvp_event end fuzz 1 "$((SECONDS - start))" "the fuzz target did not build"
     return 1
   fi
+  # All in one process; when that fails, each alone, to name each input
+  # that fails.
+  local inputs=()
   for input in tests/fuzz/corpus/* tests/fuzz/crashes/*; do
-    case $input in *.md) continue ;; esac
-    inputs=$((inputs + 1))
-    output=$dir/replay-${input//\//_}.log
-    if ! qvp_wait_child build/fuzz/tests/fuzz/qvp_fuzz "$input" >"$output" 2>&1; then
-      status=1
-      qvp_event fail fuzz "$input" "$output" "QVP_FUZZ_TRACE=1 build/fuzz/tests/fuzz/qvp_fuzz $input"
-    fi
+    case $input in *.md) ;; *) inputs+=("$input") ;; esac
   done
-  summary="$inputs committed inputs replayed"
+  if ! qvp_wait_child build/fuzz/tests/fuzz/qvp_fuzz "${inputs[@]}" >"$dir/replay.log" 2>&1; then
+    status=1
+    local failing=0
+    for input in "${inputs[@]}"; do
+      output=$dir/replay-${input//\//_}.log
+      if ! qvp_wait_child build/fuzz/tests/fuzz/qvp_fuzz "$input" >"$output" 2>&1; then
+        failing=$((failing + 1))
+        qvp_event fail fuzz "$input" "$output" "QVP_FUZZ_TRACE=1 build/fuzz/tests/fuzz/qvp_fuzz $input"
+      fi
+    done
+    if [ "$failing" -eq 0 ]; then
+      qvp_event fail fuzz "the committed inputs, replayed in one process (each alone passes)" \
+        "$dir/replay.log" "./run test fuzz"
+    fi
+  fi
+  summary="${#inputs[@]} committed inputs replayed"
   rm -rf build/fuzz/run-corpus
   if qvp_wait_child qvp_fuzz_run "$seconds" "$seed" "$dir/fuzz.log" build/fuzz/run-corpus; then
     summary="$summary; $(qvp_fuzz_executed "$dir/fuzz.log") inputs in $seconds s with seed $seed, no finding"
@@ -262,13 +274,19 @@ qvp_fuzz_seed() { echo $(((RANDOM << 15 | RANDOM) + 1)); }
 
 # Fuzzing from the committed corpus and CORPUS (what it learns goes there),
 # with SEED; the log to LOG. Without a seed the fuzzer picks one (and
-# writes it in its log).
+# writes it in its log). A seed takes the same path on every run from the
+# same corpus: the fuzzer rereads no folder while it runs (-reload=0), and
+# the addresses it meets (the module's procedure, the simulation's
+# windows), which the fuzzer compares input bytes with, are the same from
+# run to run (setarch -R, where the system allows it).
 qvp_fuzz_run() {  # seconds seed log corpus
-  local seed_option=()
+  local seed_option=() same_addresses=()
   [ -z "$2" ] || seed_option=(-seed="$2")
+  if setarch -R true 2>/dev/null; then same_addresses=(setarch -R); fi
   mkdir -p "$4" build/fuzz/findings
-  build/fuzz/tests/fuzz/qvp_fuzz "${seed_option[@]}" -max_total_time="$1" -timeout=10 \
-    -print_final_stats=1 -artifact_prefix=build/fuzz/findings/ "$4" tests/fuzz/corpus 2>"$3"
+  "${same_addresses[@]}" build/fuzz/tests/fuzz/qvp_fuzz "${seed_option[@]}" -max_total_time="$1" \
+    -timeout=10 -reload=0 -print_final_stats=1 -artifact_prefix=build/fuzz/findings/ \
+    "$4" tests/fuzz/corpus 2>"$3"
 }
 
 qvp_fuzz_executed() {  # log
@@ -285,15 +303,15 @@ qvp_fuzz_report() {  # log
   awk '/^#[0-9]+\t/ { n = 0; delete kept; next } { kept[n++] = $0 } END { for (i = 0; i < n; i++) print kept[i] }' "$1"
 }
 
-# The commands that replay a finding: the input alone, from its file or
-# from its bytes (for a finding of another machine's run), and the same
-# fuzzing again.
+# The commands that replay a finding, a line each (separated by 0x1e): the
+# input alone, from its file or from its bytes (for the finding of another
+# machine's run, CI's), and the same fuzzing again.
 qvp_fuzz_replay() {  # finding seconds seed
   if [ -n "$1" ] && [ -f "$1" ]; then
-    printf 'QVP_FUZZ_TRACE=1 build/fuzz/tests/fuzz/qvp_fuzz %s\n' "$1"
-    printf "run: or from its bytes: echo %s | base64 -d >finding && build/fuzz/tests/fuzz/qvp_fuzz finding\n" \
+    printf 'QVP_FUZZ_TRACE=1 build/fuzz/tests/fuzz/qvp_fuzz %s\x1e' "$1"
+    printf "or from its bytes: echo %s | base64 -d >finding && QVP_FUZZ_TRACE=1 build/fuzz/tests/fuzz/qvp_fuzz finding\x1e" \
       "$(base64 -w0 "$1")"
-    printf 'run: or the same fuzzing again: ./run fuzz %s %s' "$2" "$3"
+    printf 'or the same fuzzing again: ./run fuzz %s %s' "$2" "$3"
   else
     printf './run fuzz %s %s' "$2" "$3"
   fi
@@ -376,10 +394,16 @@ qvp_phase_end() {  # phase failed seconds summary
   fi
 }
 
-qvp_show_failure() {  # title log rerun
+qvp_show_failure() {  # title log rerun (more than one command: separated by 0x1e)
+  local more
   qvp_tell "FAILED: $1; its output (${2#"$root"/}):"
-  cat "$2" | tee -a "$qvp_logs/run.log" >&2
-  qvp_tell "to rerun it alone: $3"
+  tee -a "$qvp_logs/run.log" <"$2" >&2
+  qvp_tell "to rerun it alone: ${3%%$'\x1e'*}"
+  more=$3
+  while [[ $more == *$'\x1e'* ]]; do
+    more=${more#*$'\x1e'}
+    qvp_tell "${more%%$'\x1e'*}"
+  done
 }
 
 # One test run at a time in a folder: the lanes, the logs and the fuzzer's
