@@ -68,13 +68,13 @@ qvp_rerun() {  # phase name
 # build/wineprefix and build/wineprefix-win32, made once and kept: the
 # lanes' prefixes are copies of them.
 qvp_prepare_templates() {
-  local wine64=$root/build/wineprefix wine32=$root/build/wineprefix-win32
-  if qvp_template_ready "$wine64" && [ -d "$wine64/drive_c/windows/syswow64" ] &&
-    qvp_template_ready "$wine32"; then
-    return 0
-  fi
-  local start=$SECONDS
-  qvp_tell "making the Wine prefixes build/wineprefix and build/wineprefix-win32, once"
+  local wine64=$root/build/wineprefix wine32=$root/build/wineprefix-win32 start=$SECONDS making=()
+  qvp_template_ready "$wine64" && [ -d "$wine64/drive_c/windows/syswow64" ] || making+=(build/wineprefix)
+  qvp_template_ready "$wine32" || making+=(build/wineprefix-win32)
+  [ "${#making[@]}" -gt 0 ] || return 0
+  local named=${making[0]}
+  [ "${#making[@]}" -eq 1 ] || named="${making[0]} and ${making[1]}"
+  qvp_tell "making the Wine prefixes for the lanes: $named, once"
   (
     export WINEPREFIX=$wine64
     start_services || exit 1
@@ -85,10 +85,10 @@ qvp_prepare_templates() {
     WINEPREFIX=$wine32 wineserver -w
   ) >>"$qvp_logs/prefixes.log" 2>&1 || {
     cat "$qvp_logs/prefixes.log" >&2
-    qvp_tell "the Wine prefixes could not be made (${qvp_logs#"$root"/}/prefixes.log)"
+    qvp_tell "$named could not be made (${qvp_logs#"$root"/}/prefixes.log)"
     return 1
   }
-  qvp_tell "made the Wine prefixes in $((SECONDS - start)) s"
+  qvp_tell "made $named in $((SECONDS - start)) s"
 }
 
 # A prefix is ready once made for the project and brought up to the Wine
