@@ -28,6 +28,16 @@ BOOL EndWindowPaint(HWND window, const PAINTSTRUCT* paint);
 BOOL ReadClientRect(HWND window, RECT* rect);
 WNDPROC WindowProcOf(HWND window);  // GetWindowLongPtrA, GWLP_WNDPROC; null: no such window
 DWORD WindowThread(HWND window);    // GetWindowThreadProcessId; 0: no such window
+// The handle user32 hands out for the window `name` names now (the one it
+// passes the window's procedure), whether the name is that handle or its low
+// 16 bits with the upper 16 bits 0 or 0xFFFF; null when no window has that
+// name. A full handle names only its own window: not one made later.
+HWND FullWindowHandle(HWND name);
+// The window's property list (SetPropA, GetPropA, RemovePropA), which user32
+// finds by any name of the window and empties when the window goes.
+BOOL SetWindowProperty(HWND window, const char* name, HANDLE value);  // FALSE: not set
+HANDLE WindowProperty(HWND window, const char* name);                 // null: none
+HANDLE RemoveWindowProperty(HWND window, const char* name);           // what it held
 
 // kernel32
 DWORD CurrentThread();  // GetCurrentThreadId

@@ -448,6 +448,31 @@ void WindowThreadLine(Moment begun, HWND window, DWORD result) {
   line.WriteTook(begun);
 }
 
+void FullWindowHandleLine(Moment begun, HWND name, HWND result) {
+  Line line(Now());
+  line.Add("GetWindow ").Hex(Address(name)).Add(", its full handle -> ").Hex(Address(result));
+  line.WriteTook(begun);
+}
+
+void WindowPropertySetLine(Moment begun, HWND window, const char* name, HANDLE value,
+                           BOOL result) {
+  Line line(Now());
+  line.Add("SetProp ").Hex(Address(window)).Add(' ').Quoted(name, std::strlen(name)).Add(' ');
+  line.ProcedureName(value).Add(" -> ").Decimal(static_cast<unsigned>(result)).WriteTook(begun);
+}
+
+void WindowPropertyLine(Moment begun, HWND window, const char* name, HANDLE result) {
+  Line line(Now());
+  line.Add("GetProp ").Hex(Address(window)).Add(' ').Quoted(name, std::strlen(name));
+  line.Add(" -> ").ProcedureName(result).WriteTook(begun);
+}
+
+void WindowPropertyRemovedLine(Moment begun, HWND window, const char* name, HANDLE result) {
+  Line line(Now());
+  line.Add("RemoveProp ").Hex(Address(window)).Add(' ').Quoted(name, std::strlen(name));
+  line.Add(" -> ").ProcedureName(result).WriteTook(begun);
+}
+
 void CurrentThreadLine(Moment begun, DWORD result) {
   Line(Now()).Add("GetCurrentThreadId -> ").Decimal(result).WriteTook(begun);
 }

@@ -92,6 +92,12 @@ void PaintEndLine(Moment begun, HWND window, BOOL result);
 void ClientRectLine(Moment begun, HWND window, const RECT* rect, BOOL result);
 void WindowProcReadLine(Moment begun, HWND window, WNDPROC result);
 void WindowThreadLine(Moment begun, HWND window, DWORD result);
+void FullWindowHandleLine(Moment begun, HWND name, HWND result);
+// A property's value is written as a procedure is: the module keeps one there.
+void WindowPropertySetLine(Moment begun, HWND window, const char* name, HANDLE value,
+                           BOOL result);
+void WindowPropertyLine(Moment begun, HWND window, const char* name, HANDLE result);
+void WindowPropertyRemovedLine(Moment begun, HWND window, const char* name, HANDLE result);
 void CurrentThreadLine(Moment begun, DWORD result);
 void ModuleKeptLine(Moment begun, bool result);
 void HostConsoleLine(Moment begun, const char* text);

@@ -43,6 +43,10 @@ enum class Api : std::uint8_t {
   WindowThread,      // no window is looked up; the result is the thread
   CurrentThread,     // the result is the thread
   KeepModuleLoaded,  // no reference is taken (ModuleReferences); true unless the result is 0
+  FullWindowHandle,  // no window is looked up; the result is the handle
+  WindowProperty,    // no property is looked up; the result is its value
+  SetWindowProperty,     // the property is not set; the result is the answer
+  RemoveWindowProperty,  // the property stays; the result is the answer
 };
 
 constexpr const char* ApiName(Api api) {  // "?" for a number that names no kind
@@ -69,6 +73,10 @@ constexpr const char* ApiName(Api api) {  // "?" for a number that names no kind
     case Api::WindowThread: return "WindowThread";
     case Api::CurrentThread: return "CurrentThread";
     case Api::KeepModuleLoaded: return "KeepModuleLoaded";
+    case Api::FullWindowHandle: return "FullWindowHandle";
+    case Api::WindowProperty: return "WindowProperty";
+    case Api::SetWindowProperty: return "SetWindowProperty";
+    case Api::RemoveWindowProperty: return "RemoveWindowProperty";
   }
   return "?";
 }
@@ -76,7 +84,7 @@ constexpr const char* ApiName(Api api) {  // "?" for a number that names no kind
 // The number of kinds: one more than the last. A kind added to Api must
 // have a name (the switch above is checked for that), and this count must
 // then grow with it.
-constexpr std::size_t kApiCount = static_cast<std::size_t>(Api::KeepModuleLoaded) + 1;
+constexpr std::size_t kApiCount = static_cast<std::size_t>(Api::RemoveWindowProperty) + 1;
 static_assert(ApiName(static_cast<Api>(kApiCount - 1))[0] != '?' &&
                   ApiName(static_cast<Api>(kApiCount))[0] == '?',
               "kApiCount is one more than the last kind");
@@ -117,6 +125,8 @@ struct Call {
   DWORD item;
   DWORD_PTR returned;  // MCI_STATUS: the dwReturn answered
   DWORD thread;        // every call: the simulated thread it came from (SetCurrentThread)
+  // The window property calls: the property's name (in `text`) and the value set.
+  HANDLE value;
 };
 
 std::size_t CallCount();

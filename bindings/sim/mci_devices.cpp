@@ -262,6 +262,20 @@ void CloseBehindBack(const char* alias) {
   if (Device* device = OpenAlias(alias)) Close(*device);
 }
 
+MCIDEVICEID OpenBehindBack(const char* type, const char* alias) {
+  internal::EnsureReady();
+  char typeField[17] = {}, element[kNameBytes + 1] = "host's own", aliasField[17] = {};
+  CopyText(typeField, sizeof typeField, type);
+  CopyText(aliasField, sizeof aliasField, alias);
+  MCI_DGV_OPEN_PARMS open{};
+  open.lpstrDeviceType = typeField;
+  open.lpstrElementName = element;
+  open.lpstrAlias = aliasField;
+  return Open(mci::kOpenType | mci::kOpenElement | mci::kOpenAlias | mci::kDgvOpenWs, &open) == 0
+             ? open.wDeviceID
+             : 0;
+}
+
 void SetDeviceMode(const char* alias, DWORD mode) {
   internal::EnsureReady();
   if (Device* device = OpenAlias(alias)) device->mode = mode;

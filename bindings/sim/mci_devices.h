@@ -55,6 +55,11 @@ const Device* FindDevice(MCIDEVICEID id);  // the open one, else the last that h
 const Device* FindAlias(const char* alias);  // open devices only
 int OpenDeviceCount();
 void CloseBehindBack(const char* alias);  // a close the module does not make
+// An open the module does not make: a device of `type` ("AVIVideo",
+// "waveaudio") for the element "host's own" under `alias`, on the current
+// thread, as a host opens one by a command string. Its id, 0 when MCI
+// refuses it (the alias is taken).
+MCIDEVICEID OpenBehindBack(const char* type, const char* alias);
 // The open device of `alias` is now in `mode`: its clip played to its end
 // (kModeStop), or a host paused it (kModePause).
 void SetDeviceMode(const char* alias, DWORD mode);

@@ -17,6 +17,8 @@ using LPSTR = char*;
 using MCIERROR = DWORD;
 using MCIDEVICEID = UINT;
 
+using HANDLE = void*;
+
 struct SimWindow;
 struct SimDeviceContext;
 using HWND = SimWindow*;

@@ -1,7 +1,10 @@
 #include "user32_windows.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "interception.h"
 #include "platform/window_messages.h"
@@ -19,6 +22,11 @@ constexpr std::uint32_t kHostWindowBits = 0x00A50000u, kPopUpBits = 0x00D10000u;
 constexpr std::size_t kMaxWindows = 256 + 256;  // the tests', and a pop-up for each MCI device
 constexpr std::size_t kMaxReservedHandles = 4096;
 
+struct Property {
+  char name[32];  // empty: a free entry
+  HANDLE value;
+};
+
 struct Window {
   std::uint32_t handle;
   bool live;
@@ -26,7 +34,16 @@ struct Window {
   WNDPROC procedure;
   RECT client;
   DWORD thread;  // the thread that owns it
+  Property properties[kMaxProperties];
 };
+
+// A CallWindowProcedure under way.
+struct PassingOn {
+  WNDPROC procedure;
+  std::uint32_t window;
+  UINT message;
+};
+constexpr std::size_t kMaxPassingOn = 256;
 
 struct Windows {
   Window windows[kMaxWindows];
@@ -37,6 +54,10 @@ struct Windows {
   std::size_t reservedCount;
   int nullProcedureCalls;
   LRESULT defaultWindowProcResult;
+  PassingOn passingOn[kMaxPassingOn];
+  std::size_t passingOnDepth;
+  int messageLoops;
+  int propertiesLeftAtDestroy;
 };
 
 Windows state;
@@ -55,6 +76,18 @@ Window* Resolve(HWND handle) {
         ((high == 0 || high == 0xFFFF) && (window.handle & 0xFFFF) == (number & 0xFFFF))) {
       return &window;
     }
+  }
+  return nullptr;
+}
+
+HWND HandleOf(const Window& window) {
+  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window.handle));
+}
+
+Property* FindProperty(Window* window, const char* name) {
+  if (window == nullptr || name == nullptr || name[0] == '\0') return nullptr;
+  for (Property& property : window->properties) {
+    if (property.name[0] != '\0' && strcasecmp(property.name, name) == 0) return &property;
   }
   return nullptr;
 }
@@ -94,6 +127,9 @@ void ResetWindows() {
   state.reservedCount = 0;
   state.nullProcedureCalls = 0;
   state.defaultWindowProcResult = 0;
+  state.passingOnDepth = 0;
+  state.messageLoops = 0;
+  state.propertiesLeftAtDestroy = 0;
 }
 
 }  // namespace internal
@@ -168,6 +204,11 @@ void DestroyWindow(HWND handle) {
   SendMessage(handle, wm::kNcDestroy);
   window->live = false;
   window->destroying = false;
+  // user32 frees what is left of the window's property list.
+  for (Property& property : window->properties) {
+    if (property.name[0] != '\0') ++state.propertiesLeftAtDestroy;
+    property = Property{};
+  }
   if (state.reuseWindowHandles) state.freedHandle = window->handle;
 }
 
@@ -179,6 +220,27 @@ WNDPROC WindowProc(HWND handle) {
 }
 
 int NullProcedureCalls() { return state.nullProcedureCalls; }
+
+int MessageLoops() { return state.messageLoops; }
+
+int PropertyCount(HWND handle) {
+  Window* window = Resolve(handle);
+  int count = 0;
+  if (window != nullptr) {
+    for (const Property& property : window->properties) count += property.name[0] != '\0' ? 1 : 0;
+  }
+  return count;
+}
+
+HANDLE PropertyOf(HWND handle, const char* name) {
+  const Property* property = FindProperty(Resolve(handle), name);
+  return property == nullptr ? nullptr : property->value;
+}
+
+int PropertiesLeftAtDestroy() {
+  internal::EnsureReady();
+  return state.propertiesLeftAtDestroy;
+}
 
 WNDPROC SubclassWindow(HWND handle, WNDPROC procedure) {
   Window* window = Resolve(handle);
@@ -244,9 +306,25 @@ LRESULT CallWindowProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM
   call.wParam = wParam;
   call.lParam = lParam;
   return Intercept<LRESULT>(call, [&]() -> LRESULT {
-    if (procedure != nullptr) return procedure(window, message, wParam, lParam);
-    ++sim::state.nullProcedureCalls;
-    return 0;
+    if (procedure == nullptr) {
+      ++sim::state.nullProcedureCalls;
+      return 0;
+    }
+    const sim::PassingOn passing{procedure, sim::internal::NumberOf(window), message};
+    int same = 0;
+    for (std::size_t i = 0; i < sim::state.passingOnDepth; ++i) {
+      const sim::PassingOn& under = sim::state.passingOn[i];
+      same += under.procedure == passing.procedure && under.window == passing.window &&
+              under.message == passing.message;
+    }
+    if (same >= sim::kLoopDepth || sim::state.passingOnDepth == sim::kMaxPassingOn) {
+      ++sim::state.messageLoops;
+      return 0;
+    }
+    sim::state.passingOn[sim::state.passingOnDepth++] = passing;
+    const LRESULT result = procedure(window, message, wParam, lParam);
+    --sim::state.passingOnDepth;
+    return result;
   }, [&](Moment begun, LRESULT result) {
     trace::WindowProcCallLine(begun, procedure, window, message, wParam, lParam, result);
   });
@@ -305,6 +383,63 @@ WNDPROC WindowProcOf(HWND window) {
   return Intercept<WNDPROC>(
       call, [window] { return sim::WindowProc(window); },
       [&](Moment begun, WNDPROC result) { trace::WindowProcReadLine(begun, window, result); });
+}
+
+HWND FullWindowHandle(HWND name) {
+  sim::Call& call = Record(Api::FullWindowHandle);
+  call.window = name;
+  return Intercept<HWND>(call, [name]() -> HWND {
+    const sim::Window* target = sim::Resolve(name);
+    return target == nullptr ? nullptr : sim::HandleOf(*target);
+  }, [&](Moment begun, HWND result) { trace::FullWindowHandleLine(begun, name, result); });
+}
+
+BOOL SetWindowProperty(HWND window, const char* name, HANDLE value) {
+  sim::Call& call = Record(Api::SetWindowProperty);
+  call.window = window;
+  sim::internal::CopyText(call.text, sizeof call.text, name);
+  call.value = value;
+  return Intercept<BOOL>(call, [&]() -> BOOL {
+    sim::Window* target = sim::Resolve(window);
+    if (target == nullptr || name == nullptr || name[0] == '\0' ||
+        std::strlen(name) >= sizeof sim::Property{}.name) {
+      return 0;
+    }
+    sim::Property* property = sim::FindProperty(target, name);
+    for (sim::Property& free : target->properties) {
+      if (property == nullptr && free.name[0] == '\0') property = &free;
+    }
+    if (property == nullptr) return 0;  // its list is full
+    std::strcpy(property->name, name);
+    property->value = value;
+    return 1;
+  }, [&](Moment begun, BOOL result) {
+    trace::WindowPropertySetLine(begun, window, name, value, result);
+  });
+}
+
+HANDLE WindowProperty(HWND window, const char* name) {
+  sim::Call& call = Record(Api::WindowProperty);
+  call.window = window;
+  sim::internal::CopyText(call.text, sizeof call.text, name);
+  return Intercept<HANDLE>(
+      call, [&] { return sim::PropertyOf(window, name); },
+      [&](Moment begun, HANDLE result) { trace::WindowPropertyLine(begun, window, name, result); });
+}
+
+HANDLE RemoveWindowProperty(HWND window, const char* name) {
+  sim::Call& call = Record(Api::RemoveWindowProperty);
+  call.window = window;
+  sim::internal::CopyText(call.text, sizeof call.text, name);
+  return Intercept<HANDLE>(call, [&]() -> HANDLE {
+    sim::Property* property = sim::FindProperty(sim::Resolve(window), name);
+    if (property == nullptr) return nullptr;
+    const HANDLE value = property->value;
+    *property = sim::Property{};
+    return value;
+  }, [&](Moment begun, HANDLE result) {
+    trace::WindowPropertyRemovedLine(begun, window, name, result);
+  });
 }
 
 DWORD WindowThread(HWND window) {

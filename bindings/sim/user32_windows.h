@@ -36,6 +36,22 @@ void SetWindowThread(HWND window, DWORD thread);
 // Messages that found no procedure to run: CallWindowProcedure with a null
 // one, or SendMessage to a live window whose procedure was set to null.
 int NullProcedureCalls();
+// Messages that went round a loop of procedures: a CallWindowProcedure of
+// a message to a window inside kLoopDepth calls of the same procedure with
+// that message and window, none of which has returned. The call is not made
+// (it answers 0), where Windows would recurse until the stack overflows.
+constexpr int kLoopDepth = 8;
+int MessageLoops();
+
+// A window's properties, as user32 keeps them: by name, in any case, found
+// by any name of the window; a window holds at most kMaxProperties. The
+// module's own calls are SetWindowProperty and the others of the seam.
+constexpr int kMaxProperties = 4;
+int PropertyCount(HWND window);               // 0 for no window
+HANDLE PropertyOf(HWND window, const char* name);  // null: none
+// Properties a window still held when it was destroyed: user32 frees them,
+// but whoever set one must remove it by the window's last message.
+int PropertiesLeftAtDestroy();
 
 // A full handle that a host used while no window had it. On Windows a
 // window's handle carries a generation no earlier handle had, so a host

@@ -4,6 +4,7 @@
 // for the traced call before that test.
 #include "platform/platform.h"
 #include "platform/trace.h"
+#include "platform/window_number.h"
 
 namespace platform {
 
@@ -113,6 +114,71 @@ DWORD WindowThread(HWND window) {
   return TracedCall([=] { return GetWindowThreadProcessId(window, nullptr); },
                     [=](Moment begun, DWORD result) {
                       trace::WindowThreadLine(begun, window, result);
+                    });
+}
+
+namespace {
+
+// user32 takes a window's low 16 bits, with the upper 16 bits 0 or 0xFFFF,
+// for the window that holds that slot of its handle table now, and hands
+// out full handles itself: GetWindow answers them (so does it on Windows 9x,
+// whose handles are 16 bits). A neighbour's neighbour back is the window
+// itself; the slot is a live window's alone, so the low 16 bits tell that
+// the answer is right even when another thread reorders the windows meanwhile.
+HWND FullHandleOf(HWND name) {
+  if (!IsWindow(name)) return nullptr;
+  if (!qvp::IsLow16BitName(name)) return name;  // a full handle names its own window only
+  const auto isIt = [name](HWND found) {
+    return found != nullptr && (qvp::NumberOf(found) & 0xFFFFu) == (qvp::NumberOf(name) & 0xFFFFu);
+  };
+  if (const HWND next = GetWindow(name, GW_HWNDNEXT)) {
+    const HWND back = GetWindow(next, GW_HWNDPREV);
+    if (isIt(back)) return back;
+  }
+  if (const HWND previous = GetWindow(name, GW_HWNDPREV)) {
+    const HWND back = GetWindow(previous, GW_HWNDNEXT);
+    if (isIt(back)) return back;
+  }
+  // No neighbour answered it: its siblings, one by one; no more than there are slots.
+  HWND sibling = GetWindow(name, GW_HWNDFIRST);
+  for (std::uint32_t step = 0; sibling != nullptr && step <= 0xFFFFu; ++step) {
+    if (isIt(sibling)) return sibling;
+    sibling = GetWindow(sibling, GW_HWNDNEXT);
+  }
+  return name;  // still that window now, by the name that found it
+}
+
+}  // namespace
+
+HWND FullWindowHandle(HWND name) {
+  if (!On()) return FullHandleOf(name);
+  return TracedCall([=] { return FullHandleOf(name); },
+                    [=](Moment begun, HWND result) {
+                      trace::FullWindowHandleLine(begun, name, result);
+                    });
+}
+
+BOOL SetWindowProperty(HWND window, const char* name, HANDLE value) {
+  if (!On()) return SetPropA(window, name, value);
+  return TracedCall([=] { return SetPropA(window, name, value); },
+                    [=](Moment begun, BOOL result) {
+                      trace::WindowPropertySetLine(begun, window, name, value, result);
+                    });
+}
+
+HANDLE WindowProperty(HWND window, const char* name) {
+  if (!On()) return GetPropA(window, name);
+  return TracedCall([=] { return GetPropA(window, name); },
+                    [=](Moment begun, HANDLE result) {
+                      trace::WindowPropertyLine(begun, window, name, result);
+                    });
+}
+
+HANDLE RemoveWindowProperty(HWND window, const char* name) {
+  if (!On()) return RemovePropA(window, name);
+  return TracedCall([=] { return RemovePropA(window, name); },
+                    [=](Moment begun, HANDLE result) {
+                      trace::WindowPropertyRemovedLine(begun, window, name, result);
                     });
 }
 

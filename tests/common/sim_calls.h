@@ -50,6 +50,10 @@ inline const char* ShortName(const sim::Call& call) {
     case sim::Api::WindowThread: return "owner";
     case sim::Api::CurrentThread: return "thread";
     case sim::Api::KeepModuleLoaded: return "keep";
+    case sim::Api::FullWindowHandle: return "handle";
+    case sim::Api::WindowProperty: return "getprop";
+    case sim::Api::SetWindowProperty: return "setprop";
+    case sim::Api::RemoveWindowProperty: return "removeprop";
   }
   return "?";
 }
@@ -65,10 +69,11 @@ enum Detail : unsigned {
 };
 
 // The calls that only look something up: a device by its alias, the
-// current thread, a window's thread or procedure.
+// current thread, a window's thread, procedure, full handle or property.
 inline bool IsLookup(sim::Api api) {
   return api == sim::Api::GetMciDeviceId || api == sim::Api::CurrentThread ||
-         api == sim::Api::WindowThread || api == sim::Api::WindowProcOf;
+         api == sim::Api::WindowThread || api == sim::Api::WindowProcOf ||
+         api == sim::Api::FullWindowHandle || api == sim::Api::WindowProperty;
 }
 
 // Every call made since the log was last cleared, e.g. "upper open play",
@@ -92,17 +97,17 @@ inline std::string Trace(unsigned detail = kNames) {
 // sequence check compares, in their order (Contract, MciContract):
 //   - MCI's commands that act on a device, every command but MCI_STATUS, and
 //     its command strings; MCI's error texts, which become the kept text;
-//   - the changes of a window's procedure, and the reads of the client area
-//     the video is fitted to;
+//   - the changes of a window's procedure and of its properties, and the
+//     reads of the client area the video is fitted to;
 //   - what the host's windows get: the messages passed on (to the window's
 //     procedure or the default one), the paint, and the messages that reach
 //     the window's own procedure ("host", the simulation's record of them);
 //   - the module's reference on itself, which decides when its code may go.
 // Not the contract, and left out of it:
 //   - the questions: the lookups (a device by its alias, the current thread,
-//     a window's thread or its procedure) and MCI_STATUS, which the module
-//     may ask more or less often while MCI and user32 answer them the same
-//     way. A test whose meaning is a question (that it is asked, and where)
+//     a window's thread, procedure, full handle or property) and MCI_STATUS,
+//     which the module may ask more or less often while MCI and user32
+//     answer them the same way. A test whose meaning is a question (that it is asked, and where)
 //     reads Trace(), which shows MCI_STATUS, or counts it;
 //   - the host's services (the uppercase, the set-up's calls, the console),
 //     which the module supplies itself: the tests of the entry and of the
@@ -120,9 +125,13 @@ inline bool IsContract(const sim::Call& call) {
     case sim::Api::EndWindowPaint:
     case sim::Api::HostWindowProc:
     case sim::Api::KeepModuleLoaded:
+    case sim::Api::SetWindowProperty:
+    case sim::Api::RemoveWindowProperty:
       return true;
     case sim::Api::GetMciDeviceId:
     case sim::Api::WindowProcOf:
+    case sim::Api::FullWindowHandle:
+    case sim::Api::WindowProperty:
     case sim::Api::WindowThread:
     case sim::Api::CurrentThread:
     case sim::Api::ConsoleLine:

@@ -73,6 +73,8 @@ constexpr UINT kAny = sim::kAnyMessage;
 constexpr UINT kProbe = numbers::kWmUser + 5;
 constexpr LRESULT kDefaultAnswer = 0x44;
 constexpr std::uint32_t kFatalNumber = 198;
+constexpr char kKept[] = "QVkept";  // a property the row's window holds
+constexpr std::uintptr_t kKeptValue = 0x77;
 constexpr DWORD kTestsThread = 3;    // current while a row runs
 constexpr DWORD kWindowsThread = 7;  // owns the row's window
 
@@ -164,6 +166,22 @@ const KindCase kKinds[] = {
     {Api::KeepModuleLoaded, kAny, 0,
      [](Context&) -> std::uintptr_t { return platform::KeepModuleLoaded(); },
      [](const Context&, std::uintptr_t) { return sim::ModuleReferences() == 1; }},
+    {Api::FullWindowHandle, kAny, 0,
+     [](Context& c) { return AsNumber(platform::FullWindowHandle(Low16(c.window))); },
+     [](const Context& c, std::uintptr_t answer) { return answer == AsNumber(c.window); }},
+    {Api::WindowProperty, kAny, 0,
+     [](Context& c) { return AsNumber(platform::WindowProperty(c.window, kKept)); },
+     [](const Context&, std::uintptr_t answer) { return answer == kKeptValue; }},
+    {Api::SetWindowProperty, kAny, 0,
+     [](Context& c) -> std::uintptr_t {
+       return platform::SetWindowProperty(c.window, "QVnew", HandleOf<HANDLE>(0x88));
+     },
+     [](const Context& c, std::uintptr_t) {
+       return sim::PropertyOf(c.window, "QVnew") == HandleOf<HANDLE>(0x88);
+     }},
+    {Api::RemoveWindowProperty, kAny, 0,
+     [](Context& c) { return AsNumber(platform::RemoveWindowProperty(c.window, kKept)); },
+     [](const Context& c, std::uintptr_t) { return sim::PropertyOf(c.window, kKept) == nullptr; }},
 };
 static_assert(sizeof kKinds / sizeof *kKinds == sim::kApiCount, "a row for every kind of call");
 
@@ -178,6 +196,7 @@ class SimTest : public ::testing::Test {
     c.window = sim::CreateWindow(320, 240);
     sim::SetWindowThread(c.window, kWindowsThread);
     ASSERT_EQ(Open("waveaudio", "QVtest", &c.device), 0u);
+    ASSERT_TRUE(platform::SetWindowProperty(c.window, kKept, HandleOf<HANDLE>(kKeptValue)));
     std::strcpy(c.text, "untouched");
     c.rect = RECT{-1, -1, -1, -1};
     qvp_put_be16(c.info, platform::kOsInfoSize);
@@ -470,6 +489,124 @@ TEST_F(SimThreads, AnotherThreadsDeviceKeepsItsAliasUntilItsOwnerClosesIt) {
   sim::SetCurrentThread(2);
   EXPECT_EQ(Open("waveaudio", "QVwaveaudio", &other), 0u) << "the alias is free again";
   EXPECT_EQ(calls::DeviceOf(other).thread, 2u);
+}
+
+// --- One window, three names -------------------------------------------------
+
+class SimNames : public SimThreads {};
+
+TEST_F(SimNames, EveryNameOfALiveWindowGivesItsFullHandleAndADeadOneNone) {
+  sim::SetWindowHandleReuse(true);
+  const HWND window = sim::CreateWindow(10, 10);
+  for (const WindowName form :
+       {WindowName::kFullHandle, WindowName::kLow16, WindowName::kLow16HighOnes}) {
+    EXPECT_EQ(platform::FullWindowHandle(NamedAs(window, form)), window) << form;
+  }
+  EXPECT_EQ(platform::FullWindowHandle(nullptr), nullptr);
+
+  sim::DestroyWindow(window);
+  EXPECT_EQ(platform::FullWindowHandle(window), nullptr) << "gone";
+  EXPECT_EQ(platform::FullWindowHandle(Low16(window)), nullptr) << "no window holds its bits";
+  const HWND successor = sim::CreateWindow(10, 10);
+  ASSERT_EQ(Low16(successor), Low16(window));
+  ASSERT_NE(successor, window);
+  EXPECT_EQ(platform::FullWindowHandle(window), nullptr) << "a full handle names its window only";
+  EXPECT_EQ(platform::FullWindowHandle(Low16(window)), successor) << "16 bits name the holder";
+  EXPECT_EQ(calls::Trace(), "host host") << "a lookup: only the destroy's messages show";
+  EXPECT_EQ(calls::Trace(calls::kLookups),
+            "handle handle handle handle host host handle handle handle handle");
+}
+
+TEST_F(SimNames, APropertySetThroughOneNameIsFoundAndRemovedThroughTheOthers) {
+  sim::SetWindowHandleReuse(true);
+  const HWND window = sim::CreateWindow(10, 10);
+  const HANDLE value = HandleOf<HANDLE>(0x1234);
+  ASSERT_TRUE(platform::SetWindowProperty(Low16(window), "QVP.one", value));
+  EXPECT_EQ(platform::WindowProperty(window, "QVP.one"), value);
+  EXPECT_EQ(platform::WindowProperty(NamedAs(window, WindowName::kLow16HighOnes), "qvp.ONE"), value)
+      << "names of properties are atoms: any case";
+  EXPECT_EQ(platform::WindowProperty(window, "QVP.other"), nullptr);
+  EXPECT_EQ(sim::PropertyCount(window), 1);
+
+  // Setting it again replaces the value; the list holds kMaxProperties.
+  ASSERT_TRUE(platform::SetWindowProperty(window, "QVP.one", HandleOf<HANDLE>(0x99)));
+  EXPECT_EQ(sim::PropertyOf(window, "QVP.one"), HandleOf<HANDLE>(0x99));
+  for (int i = 1; i < sim::kMaxProperties; ++i) {
+    ASSERT_TRUE(platform::SetWindowProperty(window, ("QVP." + std::to_string(i)).c_str(), value));
+  }
+  EXPECT_FALSE(platform::SetWindowProperty(window, "QVP.more", value)) << "the list is full";
+  EXPECT_EQ(sim::PropertyCount(window), sim::kMaxProperties);
+
+  EXPECT_EQ(platform::RemoveWindowProperty(NamedAs(window, WindowName::kLow16HighOnes), "QVP.one"),
+            HandleOf<HANDLE>(0x99));
+  EXPECT_EQ(platform::WindowProperty(window, "QVP.one"), nullptr) << "removed";
+  EXPECT_EQ(platform::RemoveWindowProperty(window, "QVP.one"), nullptr) << "nothing left to remove";
+
+  // What is left goes with the window, and is counted: nothing of it passes
+  // to the window that takes its 16 bits.
+  sim::DestroyWindow(window);
+  EXPECT_EQ(sim::PropertiesLeftAtDestroy(), sim::kMaxProperties - 1);
+  EXPECT_EQ(platform::WindowProperty(window, "QVP.1"), nullptr);
+  EXPECT_FALSE(platform::SetWindowProperty(window, "QVP.1", value)) << "no window";
+  const HWND successor = sim::CreateWindow(10, 10);
+  ASSERT_EQ(Low16(successor), Low16(window));
+  EXPECT_EQ(platform::WindowProperty(Low16(window), "QVP.1"), nullptr);
+  EXPECT_EQ(sim::PropertyCount(successor), 0);
+  EXPECT_EQ(calls::Trace(),
+            "setprop setprop setprop setprop setprop setprop removeprop removeprop host host setprop");
+}
+
+// Two procedures that pass a message on to each other, as a host's subclass
+// and one below it that passes back up would.
+WNDPROC loopPartner = nullptr;
+int loopCalls = 0;
+LRESULT LoopingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  ++loopCalls;
+  return platform::CallWindowProcedure(loopPartner, window, message, wParam, lParam);
+}
+
+// Passes a message on once, then sends another to the same window from
+// inside: nesting, not a loop.
+int nestedSends = 0;
+LRESULT NestingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kProbe && nestedSends++ < 3 * sim::kLoopDepth) {
+    platform::CallWindowProcedure(NestingProc, window, kProbe + 1, wParam, lParam);
+  }
+  return platform::CallWindowProcedure(sim::HostWndProc, window, message, wParam, lParam);
+}
+
+TEST_F(SimNames, AMessageThatGoesRoundALoopOfProceduresIsCountedAndStopped) {
+  const HWND window = sim::CreateWindow(10, 10, LoopingProc);
+  loopPartner = LoopingProc;
+  loopCalls = 0;
+  EXPECT_EQ(sim::SendMessage(window, kProbe), 0);
+  EXPECT_EQ(sim::MessageLoops(), 1);
+  EXPECT_EQ(loopCalls, sim::kLoopDepth + 1) << "the message sent, and one call for each pass that ran";
+
+  // Calls nested for other messages are no loop, however deep.
+  const HWND other = sim::CreateWindow(10, 10, NestingProc);
+  nestedSends = 0;
+  EXPECT_EQ(sim::SendMessage(other, kProbe), sim::HostResult(kProbe));
+  EXPECT_EQ(sim::MessageLoops(), 1);
+  sim::Reset();
+  EXPECT_EQ(sim::MessageLoops(), 0);
+}
+
+TEST_F(SimNames, AHostsOwnOpenTakesTheLowestFreeIdAndTheAliasUnlogged) {
+  sim::SetDeviceIdReuse(true);
+  MCIDEVICEID first = 0, second = 0;
+  ASSERT_EQ(Open("AVIVideo", "QVanimation", &first), 0u);
+  ASSERT_EQ(Open("waveaudio", "QVwaveaudio", &second), 0u);
+  sim::CloseBehindBack("QVanimation");
+  sim::ClearCalls();
+
+  EXPECT_EQ(sim::OpenBehindBack("waveaudio", "QVwaveaudio"), 0u) << "the alias is taken";
+  const MCIDEVICEID host = sim::OpenBehindBack("waveaudio", "QVanimation");
+  EXPECT_EQ(host, first) << "the closed device's id";
+  ASSERT_NE(sim::FindAlias("QVanimation"), nullptr);
+  EXPECT_STREQ(sim::FindAlias("QVanimation")->type, "waveaudio");
+  EXPECT_STREQ(sim::FindAlias("QVanimation")->element, "host's own");
+  EXPECT_EQ(sim::CallCount(), 0u) << "no call of the module's";
 }
 
 }  // namespace
