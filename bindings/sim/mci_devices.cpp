@@ -19,6 +19,7 @@ using internal::CopyText;
 constexpr MCIERROR kOtherThreadsDevice = mci::kErrInvalidDeviceName;
 
 constexpr std::size_t kMaxDevices = 256;
+constexpr DWORD_PTR kWavePcm = 1;  // WAVE_FORMAT_PCM
 
 struct Devices {
   Device devices[kMaxDevices];
@@ -146,7 +147,14 @@ MCIERROR Command(MCIDEVICEID id, UINT command, DWORD_PTR flags, void* parms) {
         status->dwReturn = device->mode;
         return 0;
       }
-      if ((flags & mci::kStatusItem) == 0 || status->dwItem != mci::kDgvStatusHwnd || !IsVideo(*device)) {
+      // Wave devices share the item's number with MCI_WAVE_STATUS_FORMATTAG,
+      // which they answer (measured under Wine): 1, PCM.
+      if ((flags & mci::kStatusItem) != 0 && status->dwItem == mci::kDgvStatusHwnd &&
+          !IsVideo(*device)) {
+        status->dwReturn = kWavePcm;
+        return 0;
+      }
+      if ((flags & mci::kStatusItem) == 0 || status->dwItem != mci::kDgvStatusHwnd) {
         return mci::kErrUnsupportedFunction;
       }
       const HWND shown = device->window != nullptr ? device->window : device->popUp;

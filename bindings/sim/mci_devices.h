@@ -16,7 +16,9 @@ namespace sim {
 // no open device holds, so a closed device's id goes to the next device.
 // A video device makes its own window at the open, a pop-up with
 // DriverWndProc, and shows the video there until MCI_WINDOW names another;
-// MCI_STATUS with MCI_DGV_STATUS_HWND answers the window it shows in. A
+// MCI_STATUS with MCI_DGV_STATUS_HWND answers the window it shows in, as it
+// was handed (a 16-bit number stays one). A wave device answers that item's
+// number with its format tag, 1, as Wine's does (MCI_WAVE_STATUS_FORMATTAG). A
 // close destroys the pop-up. A device whose pop-up went while it was open
 // fails every play (Windows' driver answers 275 then).
 //

@@ -592,6 +592,36 @@ TEST_F(SimNames, AMessageThatGoesRoundALoopOfProceduresIsCountedAndStopped) {
   EXPECT_EQ(sim::MessageLoops(), 0);
 }
 
+// MCI_STATUS of MCI_DGV_STATUS_HWND, as Wine answers it: a video device the
+// window it shows in, as it was handed; a wave device, for the same number,
+// its format tag.
+TEST_F(SimNames, TheDisplayWindowItemAnswersWhatMciWasHandedAndAWaveItsFormat) {
+  const auto shownIn = [](MCIDEVICEID device, DWORD_PTR* answer) {
+    MCI_DGV_STATUS_PARMS status{};
+    status.dwItem = numbers::kStatusWindow;
+    const MCIERROR error =
+        platform::SendMciCommand(device, numbers::kMciStatus, numbers::kStatusFlags, &status);
+    *answer = status.dwReturn;
+    return error;
+  };
+  MCIDEVICEID video = 0, wave = 0;
+  ASSERT_EQ(Open("AVIVideo", "QVanimation", &video), 0u);
+  ASSERT_EQ(Open("waveaudio", "QVwaveaudio", &wave), 0u);
+  const HWND window = sim::CreateWindow(10, 10);
+  DWORD_PTR answer = 0;
+  ASSERT_EQ(shownIn(video, &answer), 0u);
+  EXPECT_EQ(answer, AsNumber(calls::DeviceOf(video).popUp)) << "its pop-up, by its full handle";
+  for (const WindowName form : {WindowName::kLow16, WindowName::kLow16HighOnes, WindowName::kFullHandle}) {
+    MCI_DGV_WINDOW_PARMS parms{};
+    parms.hWnd = NamedAs(window, form);
+    ASSERT_EQ(platform::SendMciCommand(video, numbers::kMciWindow, numbers::kWindowFlags, &parms), 0u);
+    ASSERT_EQ(shownIn(video, &answer), 0u);
+    EXPECT_EQ(answer, AsNumber(NamedAs(window, form))) << form;
+  }
+  ASSERT_EQ(shownIn(wave, &answer), 0u);
+  EXPECT_EQ(answer, 1u) << "WAVE_FORMAT_PCM";
+}
+
 TEST_F(SimNames, AHostsOwnOpenTakesTheLowestFreeIdAndTheAliasUnlogged) {
   sim::SetDeviceIdReuse(true);
   MCIDEVICEID first = 0, second = 0;
