@@ -76,6 +76,10 @@ MCIERROR OpenClip(Clip& clip, DWORD flags, DWORD style) {
     clip.deviceId = platform::GetMciDeviceId(clip.alias);
     clip.thread = platform::CurrentThread();
     clip.mustClose = false;
+    // The module stays loaded from its first open on: a host's FreeLibrary
+    // would leave the device open under the alias, and the module loaded
+    // again, knowing nothing of it, could never open a clip under it.
+    if (!player.moduleKept) player.moduleKept = platform::KeepModuleLoaded();
   }
   return result;
 }

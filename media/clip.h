@@ -22,9 +22,11 @@ Status StartClipRequest(const Request& request, const Clip& clip, StringService&
 
 // MCI_OPEN of clip.name under the clip's device type and alias, with
 // `flags` and the window style `style`; on success the clip's deviceId is
-// the id of the device now open under the alias. When a request made from a
-// window procedure meanwhile opened a clip of its own under the alias, that
-// clip stays the one recorded, and the answer is MCI's for a closed device.
+// the id of the device now open under the alias, and the module holds a
+// reference on itself (the first time: see PlayerState::moduleKept). When a
+// request made from a window procedure meanwhile opened a clip of its own
+// under the alias, that clip stays the one recorded, and the answer is MCI's
+// for a closed device.
 MCIERROR OpenClip(Clip& clip, DWORD flags, DWORD style);
 
 // Sends a command to the clip's device. A command string may have closed

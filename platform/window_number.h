@@ -1,6 +1,7 @@
 // Window handles as the block carries them, and how a host may name a
 // window: by its handle or, as user32 accepts, by its low 16 bits with the
-// upper 16 bits 0 or 0xFFFF.
+// upper 16 bits 0 or 0xFFFF; and the one place that tells which window a
+// name denotes.
 #pragma once
 
 #include <cstdint>
@@ -30,13 +31,13 @@ inline bool IsLow16BitName(HWND named) {
   return named != nullptr && (high == 0 || high == 0xFFFF);
 }
 
-// Whether `named`, a window as a host gave it, names `window`, a full handle
-// as Windows or MCI hands it out. Null names nothing.
-inline bool NamesWindow(HWND named, HWND window) {
-  const std::uint32_t name = NumberOf(named);
-  const std::uint32_t handle = NumberOf(window);
-  if (name == 0 || handle == 0) return false;
-  return name == handle || (IsLow16BitName(named) && (name & 0xFFFF) == (handle & 0xFFFF));
+// The window a host's name denotes now, by the handle user32 hands out for
+// it (the one Windows passes the window's procedure); null when no window
+// has that name. The module compares windows by these, never by the names
+// a host gave: a request resolves its window here, once, as it starts, and
+// the record keeps what this answered.
+inline HWND WindowNamedBy(HWND name) {
+  return name == nullptr ? nullptr : platform::FullWindowHandle(name);
 }
 
 }  // namespace qvp

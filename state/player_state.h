@@ -41,30 +41,23 @@ struct Clip {
   bool waitingPlay;
 };
 
-// The caller's window whose procedure is QVP_wndProc, and the one it had.
+// The caller's window the module serves, and the procedure QVP_wndProc
+// displaced there (kept with the window as well, as its property: see
+// media/video_window.h).
 struct Subclass {
-  HWND window;       // null: none
+  HWND window;       // by its full handle; null: none
   WNDPROC previous;  // messages are passed on to it; null once the subclass is gone
 };
 
-// A window the module gave up serving whose procedure it could not give
-// back, because the host had subclassed the window after it: QVP_wndProc
-// stays in the window's chain and passes its messages on to `previous`.
-struct ChainedWindow {
-  HWND window;  // null: a free entry
-  WNDPROC previous;
-};
-constexpr std::size_t kMaxChainedWindows = 8;
-
 struct VideoClip {
   Clip clip;
-  // The window last handed to the device with MCI_WINDOW, as its low 16
-  // bits; the refit on WM_SIZE measures it.
+  // The window the video shows in, as MCI has it: the low 16 bits last
+  // handed to the device with MCI_WINDOW, or the pop-up MCI made at an open
+  // with window 0, as MCI answered it then. The refit on WM_SIZE measures
+  // it, and the device the module opened answers it for its display window.
   HWND displayWindow;
-  // The window MCI made for the clip at its open, as MCI named it then: its
-  // pop-up when the request had window 0, the hidden window the video would
-  // have shown in when the request named its window by the low 16 bits
-  // (which a window made at the open may have taken); else null.
+  // The pop-up MCI made for the clip at an open with window 0, by its full
+  // handle; null when the clip was opened for a window.
   HWND ownWindow;
   Subclass subclass;
 };
@@ -75,14 +68,14 @@ struct PlayerState {
   WNDPROC ownWndProc;
 
   // Whether the module holds a reference on itself, taken when it first
-  // put its procedure on a window: unloaded, it would leave that window
-  // calling code that is gone.
+  // opened a clip or put its procedure on a window: unloaded, it would leave
+  // the window calling code that is gone, and its devices open under aliases
+  // that the module loaded again could not use.
   bool moduleKept;
 
   KeptTexts texts;
   VideoClip video;
   Clip wave;
-  ChainedWindow chained[kMaxChainedWindows];
 
   // Set-up: the operating-system information block the host fills.
   std::uint8_t osInfo[platform::kOsInfoSize];

@@ -49,11 +49,11 @@ bool IsActedOn(UINT message) {
          message == wm::kNcDestroy;
 }
 
-// Whether `window`, as Windows passes it, is the subclassed window. A host
-// may have named that window by its low 16 bits, which user32 accepts for
-// the full handle it then passes here.
+// Whether `window`, as Windows passes it (its full handle), is the window the
+// module serves, which the record keeps by its full handle however the host
+// named it.
 bool IsSubclassedWindow(const VideoClip& video, HWND window) {
-  return NamesWindow(video.subclass.window, window);
+  return video.subclass.window != nullptr && window == video.subclass.window;
 }
 
 LRESULT Result() { return static_cast<LRESULT>(static_cast<std::int32_t>(ReturnCode())); }
@@ -63,7 +63,7 @@ LRESULT Result() { return static_cast<LRESULT>(static_cast<std::int32_t>(ReturnC
 // a command string has closed is not refitted: the window's own procedure
 // still gets every WM_SIZE, and the kept texts stay as they are.
 Did RefitVideo(VideoClip& video) {
-  if (!ClipIsOpen(video.clip)) return Did::kClipClosedBefore;
+  if (HolderOfAlias(video) != AliasHolder::kClip) return Did::kClipClosedBefore;
   BlankKeptTexts();
   RECT area{};
   const BOOL measured = platform::ReadClientRect(video.displayWindow, &area);
@@ -76,20 +76,35 @@ Did RefitVideo(VideoClip& video) {
   return Did::kRefitted;
 }
 
-void RepaintVideo(const Clip& clip, HWND window) {
+// A device another holds under the alias (the clip closed) is sent nothing:
+// the answer is MCI's for a closed device, as SendToClip gives it.
+void RepaintVideo(const VideoClip& video, HWND window) {
   PAINTSTRUCT paint;
   MCI_DGV_UPDATE_PARMS update{};
   update.hDC = platform::BeginWindowPaint(window, &paint);
-  SetReturnCode(SendToClip(clip, mci::kUpdate, kUpdateFlags, &update));
+  SetReturnCode(HolderOfAlias(video) == AliasHolder::kAnother
+                    ? mci::kErrInvalidDeviceId
+                    : SendToClip(video.clip, mci::kUpdate, kUpdateFlags, &update));
   SetReturnCode(static_cast<std::uint32_t>(platform::EndWindowPaint(window, &paint)));
 }
 
 // The window is going: the clip closes with it (a failed close stops
-// nothing, and its result is kept nowhere) and the window gets its own
+// nothing, and its result is kept nowhere; a device another holds under the
+// alias is left open, and the clip forgotten) and the window gets its own
 // procedure back before that procedure sees the message.
 void CloseVideoWithWindow(VideoClip& video) {
-  CloseClip(video.clip);
+  if (HolderOfAlias(video) == AliasHolder::kAnother) {
+    video.clip.deviceId = 0;
+  } else {
+    CloseClip(video.clip);
+  }
   SetReturnCode(RestoreWindowProc(video.subclass));
+}
+
+// The window's last message: whatever kept QVP_wndProc in the window's chain
+// (a host's subclass above it), its property goes before the window does.
+void LeaveChainAtTheEnd(HWND window, UINT message) {
+  if (message == wm::kNcDestroy && ChainedProcedure(window) != nullptr) LeaveChain(window);
 }
 
 // returnCode keeps the low 32 bits of a procedure's answer, which goes back
@@ -116,12 +131,13 @@ LRESULT ServeVideoWindow(VideoClip& video, HWND window, UINT message, WPARAM wPa
       if (*did == Did::kRefitFailed) return Result();
       break;
     case wm::kPaint:
-      RepaintVideo(video.clip, window);
+      RepaintVideo(video, window);
       *did = Did::kRepainted;
       break;
     case wm::kDestroy:
     case wm::kNcDestroy:
       CloseVideoWithWindow(video);
+      LeaveChainAtTheEnd(window, message);
       *did = Did::kClosedClip;
       break;
     default:
@@ -137,12 +153,11 @@ LRESULT ServeVideoWindow(VideoClip& video, HWND window, UINT message, WPARAM wPa
 
 // A window the module no longer serves but stays chained in, below a host's
 // own subclass: its messages go on to the procedure the module displaced,
-// until the window's last one.
-LRESULT ServeChainedWindow(ChainedWindow& chained, HWND window, UINT message, WPARAM wParam,
+// which the window keeps, until the window's last one.
+LRESULT ServeChainedWindow(WNDPROC previous, HWND window, UINT message, WPARAM wParam,
                            LPARAM lParam, Did* did) {
-  const WNDPROC previous = chained.previous;
   if (message == wm::kNcDestroy) {
-    chained = ChainedWindow{};
+    LeaveChain(window);
     *did = Did::kLeftChain;
   }
   return PassOn(previous, window, message, wParam, lParam);
@@ -155,6 +170,7 @@ LRESULT ServeOrphanedWindow(Subclass& subclass, HWND window, UINT message, WPARA
   const WNDPROC previous = subclass.previous;
   if (message == wm::kDestroy || message == wm::kNcDestroy) {
     SetReturnCode(RemoveWindowProc(subclass));
+    LeaveChainAtTheEnd(window, message);
     *did = Did::kEndedSubclass;
   }
   return PassOn(previous, window, message, wParam, lParam);
@@ -163,8 +179,8 @@ LRESULT ServeOrphanedWindow(Subclass& subclass, HWND window, UINT message, WPARA
 LRESULT Serve(HWND window, UINT message, WPARAM wParam, LPARAM lParam, Did* did) {
   VideoClip& video = player.video;
   if (!IsSubclassedWindow(video, window)) {
-    if (ChainedWindow* chained = FindChainedWindow(window)) {
-      return ServeChainedWindow(*chained, window, message, wParam, lParam, did);
+    if (const WNDPROC chained = ChainedProcedure(window)) {
+      return ServeChainedWindow(chained, window, message, wParam, lParam, did);
     }
     *did = Did::kNotServed;
     return KeepResult(platform::DefaultWindowProc(window, message, wParam, lParam));

@@ -80,9 +80,12 @@ Window* Resolve(HWND handle) {
   return nullptr;
 }
 
-HWND HandleOf(const Window& window) {
-  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window.handle));
+// A handle as Windows hands it out: its 32 significant bits, sign-extended on
+// 64 bits (so that a host's number made a handle with LongToHandle equals it).
+HWND HandleOf(std::uint32_t handle) {
+  return reinterpret_cast<HWND>(static_cast<std::intptr_t>(static_cast<std::int32_t>(handle)));
 }
+HWND HandleOf(const Window& window) { return HandleOf(window.handle); }
 
 Property* FindProperty(Window* window, const char* name) {
   if (window == nullptr || name == nullptr || name[0] == '\0') return nullptr;
@@ -165,7 +168,7 @@ HWND CreateWindowWithHandle(std::uint32_t handle, int width, int height, WNDPROC
   window.client = RECT{0, 0, width, height};
   window.thread = internal::RunningThread();
   ++state.windowCount;
-  return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window.handle));
+  return HandleOf(window);
 }
 
 HWND CreateWindow(int width, int height, WNDPROC procedure) {
@@ -181,8 +184,7 @@ LRESULT SendMessage(HWND handle, UINT message, WPARAM wParam, LPARAM lParam) {
     ++state.nullProcedureCalls;
     return 0;
   }
-  const HWND full = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window->handle));
-  return window->procedure(full, message, wParam, lParam);
+  return window->procedure(HandleOf(*window), message, wParam, lParam);
 }
 
 void ResizeWindow(HWND handle, int width, int height) {

@@ -1,8 +1,9 @@
 // The simulated windows and user32's calls on them: each window has a
 // handle, a procedure, a client area and the thread that owns it; messages
 // reach the procedure with the window's full handle, as Windows delivers
-// them. A window is named by its full handle or, as user32 allows, by its
-// low 16 bits with the upper 16 bits 0 or 0xFFFF.
+// them (its 32 bits sign-extended on 64 bits, as 64-bit Windows hands
+// handles out). A window is named by its full handle or, as user32 allows,
+// by its low 16 bits with the upper 16 bits 0 or 0xFFFF.
 #pragma once
 
 #include <cstdint>

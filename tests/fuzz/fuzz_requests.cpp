@@ -402,6 +402,9 @@ void CheckWindows() {
   std::uint32_t served = 0;
   const auto probe = [&probed, &served](HWND window) {
     if (window == nullptr || !probed.insert(Number(window)).second) return;
+    // A window whose restore was refused keeps QVP_wndProc in its chain,
+    // passing its messages on: chained, not served.
+    if (harness->refusedRestore.count(Number(window)) != 0) return;
     WNDPROC passedTo = nullptr;
     if (!observed::Serves(window, &passedTo)) return;
     CHECK(served == 0, "more than one window is served as the subclassed one");

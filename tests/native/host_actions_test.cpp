@@ -42,14 +42,14 @@ class HostActions : public video_test::VideoFixture {
   std::string ErrorText() { return Request("MCIE").trimmedText(); }
 };
 
-// --- The module stays loaded once a window calls it --------------------------
+// --- The module stays loaded once it holds a device or a window calls it -----
 
 TEST_F(HostActions, TakesAReferenceOnItselfBeforeItFirstSubclasses) {
   Expect("AAVI", "a.avi", nullptr, 0);
-  EXPECT_EQ(sim::ModuleReferences(), 0) << "a pop-up needs no procedure of the module's";
+  EXPECT_EQ(sim::ModuleReferences(), 1) << "taken at the open: the device would outlive the module";
 
   ASSERT_EQ(Request("AAVI", "a.avi", w1).status(), 0u);
-  EXPECT_EQ(Contract(), "window rect put play keep setproc");
+  EXPECT_EQ(Contract(), "window rect put play setproc setprop");
   EXPECT_EQ(sim::ModuleReferences(), 1);
 
   Expect("AAVI", "a.avi", w2, 0);
@@ -59,12 +59,21 @@ TEST_F(HostActions, TakesAReferenceOnItselfBeforeItFirstSubclasses) {
 }
 
 TEST_F(HostActions, AReferenceNotTakenIsAskedForAgainAtTheNextSubclass) {
-  sim::FailNext(Api::KeepModuleLoaded, sim::kAnyMessage, 0);
+  sim::FailNext(Api::KeepModuleLoaded, sim::kAnyMessage, 0, 2);  // at the open, and the subclass
   Expect("AAVI", "a.avi", w1, 0);
   EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc) << "the video is served all the same";
   EXPECT_EQ(sim::ModuleReferences(), 0);
+  EXPECT_EQ(sim::Count(Api::KeepModuleLoaded), 0u) << "its calls forgotten by Expect";
 
-  Expect("AAVI", "a.avi", w2, 0);
+  ASSERT_EQ(Request("AAVI", "a.avi", w2).status(), 0u);
+  EXPECT_EQ(Contract(), "setproc removeprop window rect put play keep setproc setprop");
+  EXPECT_EQ(sim::ModuleReferences(), 1);
+}
+
+TEST_F(HostActions, AReferenceNotTakenAtTheOpenIsAskedForAgainAtTheSubclass) {
+  sim::FailNext(Api::KeepModuleLoaded, sim::kAnyMessage, 0);
+  ASSERT_EQ(Request("AAVI", "a.avi", w1).status(), 0u);
+  EXPECT_EQ(Contract(), "open keep window rect put play keep setproc setprop");
   EXPECT_EQ(sim::ModuleReferences(), 1);
 }
 
@@ -104,7 +113,7 @@ TEST_F(HostActions, AWindowZeroRequestStillEndsAnOrphanedSubclass) {
   ASSERT_EQ(sim::WindowProc(w1), &QVP_wndProc) << "orphaned: subclassed, no clip open";
 
   ASSERT_EQ(Request("AAVI", "a.avi", nullptr).status(), 0u);
-  EXPECT_EQ(Contract(), "setproc open play");
+  EXPECT_EQ(Contract(), "setproc removeprop open play");
   EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
 }
 
@@ -287,8 +296,10 @@ TEST_P(GoneWindowTest, IsNotTakenForTheWindowThatHasItsBits) {
   Block block(GetParam().code, "a.avi", handle);
   Call(block);
   EXPECT_EQ(block.status(), 5u);
-  EXPECT_EQ(calls::Made(Api::ReadClientRect).window, HandleOf<HWND>(handle))
-      << "measured by its full handle";
+  // It names no window now: none is handed to MCI, measured or subclassed.
+  EXPECT_EQ(Contract(), "open keep close");
+  EXPECT_EQ(calls::MadeFirst(Api::FullWindowHandle).window, HandleOf<HWND>(handle));
+  EXPECT_EQ(calls::MadeFirst(Api::FullWindowHandle).result, 0u) << "the full handle names no window";
   EXPECT_EQ(sim::OpenDeviceCount(), 0);
   EXPECT_EQ(sim::WindowProc(successor), &sim::HostWndProc);
   EXPECT_EQ(sim::Count(Api::SendMciCommand, n::kMciPlay), 0u);
@@ -401,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(Clips, OtherThreadTest,
 TEST_F(HostActions, AWindowOfAnotherThreadIsAWindowThatCannotBeUsed) {
   sim::SetWindowThread(w2, kWorkerThread);
   ASSERT_EQ(Request("AAVI", "a.avi", w2).status(), 5u);
-  EXPECT_EQ(Contract(), "open close") << "no MCI_WINDOW to that window";
+  EXPECT_EQ(Contract(), "open keep close") << "no MCI_WINDOW to that window";
   EXPECT_EQ(sim::OpenDeviceCount(), 0);
   EXPECT_EQ(sim::WindowProc(w2), &sim::HostWndProc);
   EXPECT_EQ(ErrorText(), "");

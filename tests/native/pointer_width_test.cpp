@@ -23,7 +23,9 @@ struct NumberCase : NamedCase {
   std::uint32_t window;     // the window's handle, as its 32 significant bits
   std::uint32_t named;      // the number the host puts in the block or the argument
   std::uint64_t handle;     // the handle the module must make of it
-  std::uint64_t asWindows;  // the handle 64-bit Windows passes the window procedure
+  // The handle 64-bit Windows hands out for the window and passes its
+  // procedure: the one the module subclasses and serves, whatever the name.
+  std::uint64_t asWindows;
 };
 
 class WindowNumbers : public VideoFixture, public ::testing::WithParamInterface<NumberCase> {};
@@ -47,10 +49,12 @@ TEST_P(WindowNumbers, BecomeSignExtendedHandlesAndKeepTheLow16BitRule) {
     EXPECT_EQ(MadeFirst(Api::ReadClientRect).window,
               IsLow16BitName(c.named) ? Low16(Handle(c.named)) : HandleOf<HWND>(c.named));
     if (!inArgument) {
-      EXPECT_EQ(Made(Api::SetWindowProc).window, Handle(c.handle));
+      EXPECT_EQ(Made(Api::SetWindowProc).window, Handle(c.asWindows));
       EXPECT_EQ(sim::WindowProc(window), &QVP_wndProc);
     }
-    EXPECT_TRUE(Serves(Handle(c.handle))) << "the window as the module made it of the number";
+    EXPECT_EQ(MadeFirst(Api::FullWindowHandle).window, Handle(c.handle))
+        << "the window resolved from the number as the module made it";
+    EXPECT_TRUE(Serves(Handle(c.asWindows))) << "the window the number names";
 
     // Notifications of a command string go to the same handle.
     Block command("MCI ", "play QVanimation notify", 0);

@@ -105,13 +105,19 @@ TEST_F(Trace, AVideoRequestWritesEachCallInOrderWithItsResultAndTime) {
 
   const std::string window = Hex(w1);
   const std::string host = Hex(&sim::HostWndProc);
+  const std::string made = Hex(calls::DeviceOf(1).popUp);  // the window the open made
   const std::vector<std::string> expected = {
       "     1.000 > aavi value " + window + " window " + window + " \"  a.avi\"",
       "     1.000   host: uppercase 4 bytes -> 4 (0.000 ms)",
+      "     1.000   GetWindow " + window + ", its full handle -> " + window + " (0.000 ms)",
       "    20.250   mciSendCommand OPEN AVIVideo \"a.avi\" alias QVanimation flags 0x102602 -> 0, "
       "device 1 (19.250 ms)",
       "    20.250   mciGetDeviceID QVanimation -> 1 (0.000 ms)",
       "    20.250   GetCurrentThreadId -> 1 (0.000 ms)",
+      "    20.250   LoadLibrary of the module's own file -> a reference more (0.000 ms)",
+      "    20.250   mciGetDeviceID QVanimation -> 1 (0.000 ms)",
+      "    20.250   mciSendCommand 1 STATUS window flags 0x102 -> 0, " + made + " (0.000 ms)",
+      "    20.250   GetWindow " + made + ", its full handle -> " + made + " (0.000 ms)",
       "    20.250   GetWindowThreadProcessId " + window + " -> 1 (0.000 ms)",
       "    20.250   GetCurrentThreadId -> 1 (0.000 ms)",
       "    20.250   mciGetDeviceID QVanimation -> 1 (0.000 ms)",
@@ -122,9 +128,10 @@ TEST_F(Trace, AVideoRequestWritesEachCallInOrderWithItsResultAndTime) {
       "    20.250   mciSendCommand 1 PUT destination (0,0)-(320,240) flags 0x50002 -> 0 (0.000 ms)",
       "    20.250   mciGetDeviceID QVanimation -> 1 (0.000 ms)",
       "    20.750   mciSendCommand 1 PLAY from 0 flags 0x4 -> 0 (0.500 ms)",
-      "    20.750   LoadLibrary of the module's own file -> a reference more (0.000 ms)",
+      "    20.750   GetProp " + window + " \"QVP_wndProc.previous\" -> 0x0 (0.000 ms)",
       "    20.750   SetWindowLongPtr " + window + " GWLP_WNDPROC QVP_wndProc -> " + host +
           " (0.000 ms)",
+      "    20.750   SetProp " + window + " \"QVP_wndProc.previous\" " + host + " -> 1 (0.000 ms)",
       "    20.750 < AAVI status 0 value " + window + " (19.750 ms)",
   };
   EXPECT_EQ(Joined(NewLines(true)), Joined(expected));
@@ -150,6 +157,10 @@ constexpr CallName kCallNames[] = {
     {"GetWindowThreadProcessId ", Api::WindowThread},
     {"GetCurrentThreadId ", Api::CurrentThread},
     {"LoadLibrary ", Api::KeepModuleLoaded},
+    {"GetWindow ", Api::FullWindowHandle},
+    {"GetProp ", Api::WindowProperty},
+    {"SetProp ", Api::SetWindowProperty},
+    {"RemoveProp ", Api::RemoveWindowProperty},
     {"host: console line ", Api::ConsoleLine},
     {"host: uppercase ", Api::UppercaseInPlace},
     {"host: operating system ", Api::QueryOperatingSystem},
@@ -298,6 +309,7 @@ TEST_F(Trace, ARequestNestedInACallIsWrittenOneLevelDeeper) {
       "(0.000 ms)",
       "  mciGetDeviceID QVwaveaudio -> 1 (0.000 ms)",
       "  GetCurrentThreadId -> 1 (0.000 ms)",
+      "  LoadLibrary of the module's own file -> a reference more (0.000 ms)",
       "  mciGetDeviceID QVwaveaudio -> 1 (0.000 ms)",
       "  > MCIR value 0x0 window 0x0 \"\"",
       "    host: uppercase 4 bytes -> 0 (0.000 ms)",
@@ -414,9 +426,11 @@ TEST_F(Trace, AWindowThatIsNotTheModulesIsSaidToBeSo) {
   const HWND stray = sim::CreateWindow(100, 100, QVP_wndProc);
   sim::SendMessage(stray, n::kWmPaint);
   const std::vector<std::string> lines = NewLines();
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1], "  DefWindowProc " + Hex(stray) + " WM_PAINT 0x0 0x0 -> 0x0 (0.000 ms)");
-  EXPECT_EQ(lines[2], "< WM_PAINT not a window of the module's: DefWindowProc -> 0x0 (0.000 ms)");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1], "  GetProp " + Hex(stray) + " \"QVP_wndProc.previous\" -> 0x0 (0.000 ms)")
+      << "no procedure of its own kept with it";
+  EXPECT_EQ(lines[2], "  DefWindowProc " + Hex(stray) + " WM_PAINT 0x0 0x0 -> 0x0 (0.000 ms)");
+  EXPECT_EQ(lines[3], "< WM_PAINT not a window of the module's: DefWindowProc -> 0x0 (0.000 ms)");
 }
 
 // --- The request as given ------------------------------------------------------

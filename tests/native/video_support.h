@@ -42,6 +42,8 @@ class VideoFixture : public ModuleTest {
   void TearDown() override {
     EXPECT_EQ(sim::NullProcedureCalls(), 0) << "a message found no window procedure";
     EXPECT_EQ(sim::UnloadedDriverCalls(), 0) << "a message reached a closed device's driver";
+    EXPECT_EQ(sim::MessageLoops(), 0) << "a message went round a loop of window procedures";
+    EXPECT_EQ(sim::PropertiesLeftAtDestroy(), 0) << "a window went with a property of the module's";
     ExpectTheModuleLetsGoOfItsClips();
     ModuleTest::TearDown();
   }

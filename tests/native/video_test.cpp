@@ -25,8 +25,11 @@ TEST_P(PlayInWindow, SendsTheRecordsThenSubclasses) {
   Block block(c.code, "clip.avi", Number(w1));
   Call(block);
 
-  EXPECT_EQ(Contract(), "open window rect put play keep setproc");
-  EXPECT_EQ(sim::Count(Api::SendMciCommand, kMciStatus), 0u) << "a full handle costs no question";
+  EXPECT_EQ(Contract(), "open keep window rect put play setproc setprop");
+  // One question: the window the open made, by which the module tells its
+  // device from another that a host may open under the alias.
+  EXPECT_EQ(sim::Count(Api::SendMciCommand, kMciStatus), 1u);
+  EXPECT_EQ(Made(Api::SendMciCommand, kMciStatus).item, kStatusWindow);
   EXPECT_EQ(block.status(), 0u);
   EXPECT_EQ(block.code(), c.playFlags == kPlayAndWait ? "SAVI" : "AAVI");
 
@@ -89,7 +92,7 @@ TEST_F(VideoTest, WindowZeroOpensAPopUpAndSubclassesNothing) {
   Block block("savi", "clip.avi", 0);
   Call(block);
 
-  EXPECT_EQ(Contract(), "open play");
+  EXPECT_EQ(Contract(), "open keep play");
   EXPECT_EQ(block.status(), 0u);
   const sim::Call& open = MadeFirst(Api::SendMciCommand, kMciOpen);
   EXPECT_EQ(open.flags, kPopUpOpenFlags);
@@ -114,7 +117,7 @@ TEST_F(VideoTest, SaviSubclassesOnlyOnceThePlayHasEnded) {
   EXPECT_EQ(block.status(), 0u);
   EXPECT_EQ(subclassedDuringPlay, nullptr);
   EXPECT_EQ(procedureDuringPlay, &sim::HostWndProc);
-  EXPECT_EQ(Contract(), "open window rect put play host keep setproc");
+  EXPECT_EQ(Contract(), "open keep window rect put play host setproc setprop");
   EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
 }
 
@@ -165,9 +168,11 @@ TEST_P(FailedRequest, ReportsAndClosesWhatItOpened) {
   EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
 
   // The module holds no clip: the same clip asked for again is opened afresh.
+  // It took its reference on itself at the first open that succeeded.
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", w1).status(), 0u);
-  EXPECT_EQ(Contract(), "open window rect put play keep setproc");
+  EXPECT_EQ(Contract(), std::string(c.command == kMciOpen ? "open keep" : "open") +
+                            " window rect put play setproc setprop");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,17 +181,17 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{{"Open"}, false, Api::SendMciCommand, kMciOpen, kFileNotFound, 3,
                     "open errortext"},
         FailureCase{{"Window"}, false, Api::SendMciCommand, kMciWindow, kNoWindow, 5,
-                    "open window close errortext"},
+                    "open keep window close errortext"},
         FailureCase{{"ClientRect"}, false, Api::ReadClientRect, sim::kAnyMessage, 0, 5,
-                    "open window rect close"},
+                    "open keep window rect close"},
         FailureCase{{"Put"}, false, Api::SendMciCommand, kMciPut, kOutOfRange, 5,
-                    "open window rect put close errortext"},
+                    "open keep window rect put close errortext"},
         FailureCase{{"Play"}, false, Api::SendMciCommand, kMciPlay, kCannotPlay, 3,
-                    "open window rect put play close errortext"},
+                    "open keep window rect put play close errortext"},
         FailureCase{{"PopUpOpen"}, true, Api::SendMciCommand, kMciOpen, kCannotPlay, 3,
                     "open errortext"},
         FailureCase{{"PopUpPlay"}, true, Api::SendMciCommand, kMciPlay, kCannotPlay, 3,
-                    "open play close errortext"}),
+                    "open keep play close errortext"}),
     CaseName<FailureCase>);
 
 TEST_F(VideoTest, EmptyNameWithNoClipOpenIsRejectedWithoutMci) {
@@ -204,7 +209,7 @@ TEST_F(VideoTest, EmptyNameWithAClipOpenClosesItAndOpensTheEmptyName) {
   const MCIDEVICEID first = VideoId();
   const Block block = Request("AAVI", "", w1);
 
-  EXPECT_EQ(Contract(), "close setproc open errortext") << "no replay";
+  EXPECT_EQ(Contract(), "close setproc removeprop open errortext") << "no replay";
   EXPECT_EQ(Made(Api::SendMciCommand, kMciClose).device, first);
   EXPECT_EQ(Field(Made(Api::SendMciCommand, kMciOpen).text, 260), NulPadded("", 260));
   EXPECT_EQ(block.status(), 3u) << "the open's outcome decides";
@@ -301,15 +306,15 @@ INSTANTIATE_TEST_SUITE_P(
     Table, StateTransition,
     ::testing::Values(
         Transition{{"IdleToOpenInW"}, State::Idle, "a.avi", Target::W1, kOk, 0,
-                   "open window rect put play keep setproc", State::OpenInW1},
+                   "open keep window rect put play setproc setprop", State::OpenInW1},
         Transition{{"IdleToOpen"}, State::Idle, "a.avi", Target::None, kOk, 0,
-                   "open play", State::Open},
+                   "open keep play", State::Open},
         Transition{{"IdleFailedPlay"}, State::Idle, "a.avi", Target::W1, kMciPlay, 3,
-                   "open window rect put play close errortext", State::Idle},
+                   "open keep window rect put play close errortext", State::Idle},
         Transition{{"IdleEmptyName"}, State::Idle, "", Target::None, kOk, 5, "",
                    State::Idle},
         Transition{{"OpenSameClipIntoW"}, State::Open, "a.avi", Target::W1, kOk, 0,
-                   "window rect put play keep setproc", State::OpenInW1},
+                   "window rect put play setproc setprop", State::OpenInW1},
         Transition{{"OpenSameClipAgain"}, State::Open, "a.avi", Target::None, kOk, 0,
                    "play", State::Open},
         Transition{{"OpenOtherClip"}, State::Open, "b.avi", Target::None, kOk, 0,
@@ -319,14 +324,16 @@ INSTANTIATE_TEST_SUITE_P(
         Transition{{"InWSameClipSameWindow"}, State::OpenInW1, "a.avi", Target::W1, kOk, 0,
                    "window rect put play", State::OpenInW1},
         Transition{{"InWOtherClipSameWindow"}, State::OpenInW1, "b.avi", Target::W1, kOk, 0,
-                   "close setproc open window rect put play setproc", State::OpenInW1},
+                   "close setproc removeprop open window rect put play setproc setprop",
+                   State::OpenInW1},
         Transition{{"InWSameClipOtherWindow"}, State::OpenInW1, "a.avi", Target::W2, kOk, 0,
-                   "setproc window rect put play setproc", State::OpenInW2},
+                   "setproc removeprop window rect put play setproc setprop", State::OpenInW2},
         // It plays where it shows, and that window keeps being served.
         Transition{{"InWSameClipWindowZero"}, State::OpenInW1, "a.avi", Target::None, kOk, 0,
                    "play", State::OpenInW1},
         Transition{{"InWOtherClipOtherWindow"}, State::OpenInW1, "b.avi", Target::W2, kOk, 0,
-                   "close setproc open window rect put play setproc", State::OpenInW2},
+                   "close setproc removeprop open window rect put play setproc setprop",
+                   State::OpenInW2},
         Transition{{"InWFailedWindowOrphans"}, State::OpenInW1, "a.avi", Target::W1, kMciWindow,
                    5, "window close errortext", State::W1Orphaned},
         Transition{{"InWFailedPutOrphans"}, State::OpenInW1, "a.avi", Target::W1, kMciPut, 5,
@@ -334,25 +341,25 @@ INSTANTIATE_TEST_SUITE_P(
         Transition{{"InWFailedPlayOrphans"}, State::OpenInW1, "a.avi", Target::W1, kMciPlay, 3,
                    "window rect put play close errortext", State::W1Orphaned},
         Transition{{"InWOtherClipFailedOpen"}, State::OpenInW1, "b.avi", Target::W1, kMciOpen, 3,
-                   "close setproc open errortext", State::Idle},
+                   "close setproc removeprop open errortext", State::Idle},
         Transition{{"InWOtherClipFailedPlay"}, State::OpenInW1, "b.avi", Target::W1, kMciPlay, 3,
-                   "close setproc open window rect put play close errortext", State::Idle},
+                   "close setproc removeprop open window rect put play close errortext", State::Idle},
         Transition{{"InWOtherWindowFailedPlay"}, State::OpenInW1, "a.avi", Target::W2, kMciPlay,
-                   3, "setproc window rect put play close errortext", State::Idle},
+                   3, "setproc removeprop window rect put play close errortext", State::Idle},
         Transition{{"InWEmptyName"}, State::OpenInW1, "", Target::W1, kOk, 3,
-                   "close setproc open errortext", State::Idle},
+                   "close setproc removeprop open errortext", State::Idle},
         Transition{{"OrphanedSameWindowReopens"}, State::W1Orphaned, "a.avi", Target::W1, kOk, 0,
                    "open window rect put play", State::OpenInW1},
         Transition{{"OrphanedOtherClipSameWindow"}, State::W1Orphaned, "b.avi", Target::W1, kOk,
                    0, "open window rect put play", State::OpenInW1},
         Transition{{"OrphanedOtherWindow"}, State::W1Orphaned, "a.avi", Target::W2, kOk, 0,
-                   "setproc open window rect put play setproc", State::OpenInW2},
+                   "setproc removeprop open window rect put play setproc setprop", State::OpenInW2},
         Transition{{"OrphanedWindowZero"}, State::W1Orphaned, "a.avi", Target::None, kOk, 0,
-                   "setproc open play", State::Open},
+                   "setproc removeprop open play", State::Open},
         Transition{{"OrphanedFailedAgain"}, State::W1Orphaned, "a.avi", Target::W1, kMciPlay, 3,
                    "open window rect put play close errortext", State::W1Orphaned},
         Transition{{"OrphanedFailedOtherWindow"}, State::W1Orphaned, "a.avi", Target::W2,
-                   kMciOpen, 3, "setproc open errortext", State::Idle},
+                   kMciOpen, 3, "setproc removeprop open errortext", State::Idle},
         Transition{{"OrphanedEmptyNameTouchesNothing"}, State::W1Orphaned, "", Target::W2, kOk,
                    5, "", State::W1Orphaned}),
     CaseName<Transition>);
@@ -518,7 +525,7 @@ TEST_F(VideoTest, AFullLengthNameOpensAndIsComparedInFull) {
   other[255] = 'j';
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", other, w1).status(), 0u);
-  EXPECT_EQ(Contract(), "close setproc open window rect put play setproc");
+  EXPECT_EQ(Contract(), "close setproc removeprop open window rect put play setproc setprop");
 }
 
 // --- The clip's own pop-up, named as the request's window -----------------
@@ -623,12 +630,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "open play"}),
     CaseName<PopUpCase>);
 
-// A window named by its low 16 bits costs the open one question: a window
-// the open made may have taken those bits.
+// An open for a window, named by its low 16 bits here, costs one question:
+// the window the open made, by which the module tells its device from
+// another under the alias. A replay asks none of it.
 TEST_F(VideoTest, AWindowNamedByItsLow16BitsHasTheClipsOwnWindowAskedAtTheOpen) {
   // The question and its place are the subject here: the whole sequence.
   ASSERT_EQ(Request("AAVI", "clip.avi", Low16(w1)).status(), 0u);
-  EXPECT_EQ(Trace(), "upper open status window rect put play keep setproc");
+  EXPECT_EQ(Trace(), "upper open keep status window rect put play setproc setprop");
   EXPECT_EQ(sim::WindowProc(w1), &QVP_wndProc);
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", Low16(w1)).status(), 0u);
@@ -697,7 +705,7 @@ TEST_F(VideoTest, AWindowThatRefusesTheProcedureIsNotCountedAsSubclassed) {
 
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
-  EXPECT_EQ(Contract(), "window rect put play setproc") << "no restore of W1";
+  EXPECT_EQ(Contract(), "window rect put play setproc setprop") << "no restore of W1";
   EXPECT_EQ(sim::WindowProc(w1), &sim::HostWndProc);
   EXPECT_EQ(Subclassed(), w2);
 }
@@ -730,7 +738,7 @@ TEST_F(VideoTest, AWindowAlreadyRunningTheModulesProcedureIsNotSubclassed) {
   EXPECT_EQ(Contract(), "default");
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
-  EXPECT_EQ(Contract(), "window rect put play setproc");
+  EXPECT_EQ(Contract(), "window rect put play setproc setprop");
   EXPECT_EQ(sim::WindowProc(own), &QVP_wndProc);
 }
 

@@ -204,7 +204,7 @@ TEST_P(DestroyWhileServing, ClosesRestoresThenPassesOn) {
   if (closeError != 0) sim::FailNext(Api::SendMciCommand, kMciClose, closeError);
   const LRESULT result = sim::SendMessage(w1, kWmDestroy, 5, 6);
 
-  EXPECT_EQ(Contract(), "close setproc pass host") << "a failed close fetches no text";
+  EXPECT_EQ(Contract(), "close setproc removeprop pass host") << "a failed close fetches no text";
   const sim::Call& close = Made(Api::SendMciCommand, kMciClose);
   EXPECT_EQ(close.device, device);
   EXPECT_EQ(close.flags, kMciWait);
@@ -226,7 +226,7 @@ TEST_P(DestroyWhileServing, ClosesRestoresThenPassesOn) {
   // The name is kept, but with no device open the clip opens afresh.
   sim::ClearCalls();
   ASSERT_EQ(Request("AAVI", "clip.avi", w2).status(), 0u);
-  EXPECT_EQ(Contract(), "open window rect put play setproc");
+  EXPECT_EQ(Contract(), "open window rect put play setproc setprop");
 }
 
 INSTANTIATE_TEST_SUITE_P(Close, DestroyWhileServing,
@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, OrphanedWindow,
 TEST_F(OrphanedWindowTest, DestroyGivesTheProcedureBackBeforePassingOn) {
   const LRESULT result = sim::SendMessage(w1, kWmDestroy);
 
-  EXPECT_EQ(Contract(), "setproc pass host") << "no close: no clip is open";
+  EXPECT_EQ(Contract(), "setproc removeprop pass host") << "no close: no clip is open";
   EXPECT_EQ(Made(Api::SetWindowProc).window, w1);
   EXPECT_EQ(Made(Api::SetWindowProc).procedure, &sim::HostWndProc);
   EXPECT_EQ(Made(Api::HostWindowProc).procedure, &sim::HostWndProc);
@@ -400,7 +400,7 @@ TEST_F(WindowProcTest, DestroyArrivingWhileSaviPlays) {
   EXPECT_EQ(block.status(), 0u);
   // WM_DESTROY gives the window its own procedure back, so WM_NCDESTROY goes
   // straight to it.
-  EXPECT_EQ(Contract(), "window rect put play close setproc pass host host setproc");
+  EXPECT_EQ(Contract(), "window rect put play close setproc removeprop pass host host setproc");
   EXPECT_EQ(Made(Api::HostWindowProc).message, kWmNcDestroy);
   EXPECT_EQ(VideoClip(), nullptr);
   EXPECT_FALSE(Serves(w1)) << "the dead window is served";
@@ -486,17 +486,17 @@ TEST_P(RequestFromTheDestroyHandler, LeavesNothingInTheDeadWindow) {
   EXPECT_EQ(DeviceOf(VideoId()).window, Low16(w2));
 }
 
-// The same however the request names the window: the question a low-16-bit
-// name adds to the open (the window MCI made) is no part of the contract.
+// The same however the request names the window.
 constexpr char kAaviInDestroy[] =
-    "close setproc pass host open window rect put play setproc close setproc pass host";
+    "close setproc removeprop pass host open window rect put play setproc setprop "
+    "close setproc removeprop pass host";
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, RequestFromTheDestroyHandler,
     ::testing::Values(
         // The ordinary path: QVP_wndProc never sees WM_NCDESTROY.
         DestroyHandlerCase{{"None"}, nullptr, false, WindowName::kFullHandle, false,
-                           "close setproc pass host host", nullptr},
+                           "close setproc removeprop pass host host", nullptr},
         DestroyHandlerCase{{"Aavi"}, "AAVI", false, WindowName::kFullHandle, false,
                            kAaviInDestroy, nullptr},
         DestroyHandlerCase{{"Savi"}, "SAVI", false, WindowName::kFullHandle, false,
@@ -507,14 +507,14 @@ INSTANTIATE_TEST_SUITE_P(
                            false, kAaviInDestroy, nullptr},
         // The window is orphaned when WM_NCDESTROY comes: no clip to close.
         DestroyHandlerCase{{"AaviWhoseReplayFails"}, "AAVI", false, WindowName::kFullHandle, true,
-                           "close setproc pass host open window rect put play setproc "
-                           "window rect put play close errortext setproc pass host",
+                           "close setproc removeprop pass host open window rect put play setproc "
+                           "setprop window rect put play close errortext setproc removeprop pass host",
                            nullptr},
         // Neither needs the window: the clip plays on once it is gone.
         DestroyHandlerCase{{"AaviInAPopUp"}, "AAVI", true, WindowName::kFullHandle, false,
-                           "close setproc pass host open play host", "QVanimation"},
+                           "close setproc removeprop pass host open play host", "QVanimation"},
         DestroyHandlerCase{{"Awav"}, "AWAV", false, WindowName::kFullHandle, false,
-                           "close setproc pass host open play host", "QVwaveaudio"}),
+                           "close setproc removeprop pass host open play host", "QVwaveaudio"}),
     CaseName<DestroyHandlerCase>);
 
 }  // namespace

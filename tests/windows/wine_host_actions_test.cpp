@@ -2,7 +2,8 @@
 // host unloads the module, replays a clip with window 0, closes the clip by a
 // command string, subclasses its window itself, names a dead window by its
 // full handle, makes a wave request from a message sent while "SWAV" waits,
-// and calls from more than one thread. Each scenario runs in a host process
+// calls from more than one thread, names a window by each of its names, and
+// unloads and reloads the module with clips open. Each scenario runs in a host process
 // of its own (tools/host_actions.cpp) with a time limit, so that a crash or a
 // hang fails its test and not the suite; the host reports what it found as
 // "key value" lines and the test asserts on them and on how it ended.
@@ -380,6 +381,87 @@ TEST_F(HostActions, AnAaviIntoAWindowOfAnotherGuiThreadGivesStatus5) {
   EXPECT_EQ(at("openAfterItsWindowWent"), at("openBefore"));
   EXPECT_EQ(at("next"), "0") << "MCIE " << at("nextError");
   EXPECT_EQ(at("nextShowsItsClip"), "yes");
+  EXPECT_EQ(at("openAtTheEnd"), at("openBefore"));
+}
+
+// ---------------------------------------------------------------------------
+// A window, however the host names it
+
+// W by its full handle, the host's subclass on W, then W by its low 16 bits:
+// the module finds its procedure already in W's chain and puts none above
+// the host's, which passes W's messages on to it. Were it put above, W's
+// next message would go round the two until the stack overflowed.
+TEST_F(HostActions, W16BitsAfterTheHostsSubclassPutsNoSecondProcedureAboveIt) {
+  Run("endless_chain");
+  ExpectLived();
+  ASSERT_EQ(at("first"), "0");
+  ASSERT_EQ(at("procedureAfterFirst"), "module");
+  ASSERT_EQ(at("hostDisplaced"), "module");
+  EXPECT_EQ(at("second"), "0");
+  EXPECT_EQ(at("secondError"), "\"\"");
+  EXPECT_EQ(at("procedureAfterSecond"), "subclass") << "the module put its procedure above the host's";
+  EXPECT_EQ(at("probe"), "reached");
+  EXPECT_EQ(at("showsItsClip"), "yes");
+  EXPECT_EQ(at("sizesReachingTheHost"), "1");
+  EXPECT_EQ(at("openAtTheEnd"), at("openBefore")) << "W's end did not close its clip";
+}
+
+// Ten windows subclassed by the host after the module, each left for the
+// next: every one keeps the host's procedure and the module's below it.
+TEST_F(HostActions, TenWindowsTheHostSubclassedAfterTheModuleAllKeepTheHostsProcedure) {
+  Run("tenth_window");
+  ExpectLived();
+  ASSERT_EQ(at("statuses"), "0 0 0 0 0 0 0 0 0 0 0");
+  ASSERT_EQ(at("displaced"), "module module module module module module module module module module ");
+  EXPECT_EQ(at("procedures"), "subclass subclass subclass subclass subclass subclass subclass subclass "
+                              "subclass subclass ")
+      << "a window lost the host's subclass";
+  EXPECT_EQ(at("probes"), "reached reached reached reached reached reached reached reached reached reached ");
+  EXPECT_EQ(at("procedureOfTheEleventh"), "module");
+  EXPECT_EQ(at("openWhileTheEleventhPlays"), OneMore(at("openBefore")));
+  EXPECT_EQ(at("openAtTheEnd"), at("openBefore"));
+}
+
+// W by its full handle, its low 16 bits and those with 0xFFFF above, in
+// turn, with a replay by window 0, another clip, resizes and repaints: each
+// request plays in W and keeps it served, and W's end closes the clip.
+TEST_F(HostActions, WByEachOfItsNamesInTurnIsOneWindowToItsEnd) {
+  Run("mixed_names");
+  ExpectLived();
+  for (const char* step : {"full", "low16", "highOnes", "window0", "low16Another", "fullAgain", "highOnesAnother"}) {
+    const std::string key = step;
+    EXPECT_EQ(at(key + ".status"), "0") << step << ": MCIE " << at(key + ".error");
+    EXPECT_EQ(at(key + ".procedure"), "module") << step;
+    EXPECT_EQ(at(key + ".probe"), "reached") << step;
+    EXPECT_EQ(at(key + ".shows"), "yes") << step << ": the clip does not show in W";
+    EXPECT_EQ(at(key + ".sizes"), "1") << step << ": the WM_SIZE did not reach W's own procedure once";
+  }
+  EXPECT_EQ(at("openBeforeTheEnd"), OneMore(at("openBefore")));
+  EXPECT_EQ(at("openAtTheEnd"), at("openBefore")) << "W's end left the clip open";
+  EXPECT_EQ(at("modeAfterTheEnd").rfind("error ", 0), 0u) << "QVanimation still answers: " << at("modeAfterTheEnd");
+}
+
+// ---------------------------------------------------------------------------
+// The host unloads the module with clips open, then loads it again
+
+// The module has taken a reference on itself when it opened its first clip:
+// the host's FreeLibrary leaves it loaded with its record of the clips, and
+// after the LoadLibrary each kind replays and opens another clip.
+TEST_F(HostActions, AReloadWithAWaveAndAPopUpVideoOpenPlaysBoth) {
+  Run("reload_with_a_wave_and_a_pop_up_open");
+  ExpectLived();
+  ASSERT_EQ(at("wave"), "0") << "MCIE " << at("waveError") << NoSinkHint(Unquoted(at("waveError")));
+  ASSERT_EQ(at("video"), "0") << "MCIE " << at("videoError");
+  ASSERT_EQ(at("openWhileTheyPlay"), OneMore(OneMore(at("openBefore"))));
+  EXPECT_EQ(at("freed"), "yes");
+  EXPECT_EQ(at("stillLoaded"), "yes") << "the module unloaded while it held open devices";
+  ASSERT_EQ(at("loadedAgain"), "yes");
+  for (const char* key : {"waveReplay", "videoReplay", "waveAnother", "videoAnother"}) {
+    const std::string k = key;
+    EXPECT_EQ(at(k), "0") << key << ": MCIE " << at(k + "Error") << NoSinkHint(Unquoted(at(k + "Error")));
+    EXPECT_EQ(at(k + "Mode"), "playing") << key;
+  }
+  EXPECT_EQ(at("openAfterTheReload"), OneMore(OneMore(at("openBefore"))));
   EXPECT_EQ(at("openAtTheEnd"), at("openBefore"));
 }
 

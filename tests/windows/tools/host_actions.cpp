@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,7 @@ WNDPROC ProcedureOf(HWND window) {
 }
 
 LRESULT CALLBACK HostSubclassProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK HostSubclassOfEach(HWND, UINT, WPARAM, LPARAM);
 
 // Whose procedure `window` has: the module's, the host's own (its class
 // procedure), the host's subclass, or another.
@@ -80,7 +82,7 @@ std::string ProcedureName(HWND window, WNDPROC moduleProc) {
   if (procedure == nullptr) return "none";
   if (procedure == moduleProc) return "module";
   if (procedure == TestWindowProc) return "own";
-  if (procedure == HostSubclassProc) return "subclass";
+  if (procedure == HostSubclassProc || procedure == HostSubclassOfEach) return "subclass";
   return "other " + Hex(reinterpret_cast<std::uintptr_t>(procedure));
 }
 std::string ProcedureName(HWND window) { return ProcedureName(window, LoadModule().windowProc); }
@@ -700,6 +702,180 @@ void WindowOfAnotherThread() {
   Put("openAtTheEnd", OpenDevices());
 }
 
+// ---------------------------------------------------------------------------
+// A window, however the host names it
+
+// The host's subclass of any number of windows: each window's message is
+// counted and passed on to the procedure the subclass displaced on it.
+std::map<HWND, WNDPROC> displacedOf;
+std::map<HWND, int> subclassProbesOf;
+
+LRESULT CALLBACK HostSubclassOfEach(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kProbeMessage) ++subclassProbesOf[window];
+  return CallWindowProcA(displacedOf[window], window, message, wParam, lParam);
+}
+
+// The host subclasses `window`; what it displaced, by name.
+std::string SubclassByHost(HWND window) {
+  displacedOf[window] = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(HostSubclassOfEach)));
+  const WNDPROC displaced = displacedOf[window];
+  return displaced == LoadModule().windowProc ? "module" : displaced == TestWindowProc ? "own" : "other";
+}
+
+// The probe through the host's subclass: "reached" when the window's own
+// procedure got it once, and the subclass once.
+std::string ProbeThroughSubclass(HWND window) {
+  const int before = subclassProbesOf[window];
+  const std::string reached = Probe(window);
+  const int passed = subclassProbesOf[window] - before;
+  return passed == 1 ? reached : reached + ", the host's subclass got it " + std::to_string(passed) + " times";
+}
+
+HWND Low16Name(HWND window) { return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(Number(window) & 0xFFFFu)); }
+HWND HighOnesName(HWND window) {
+  return reinterpret_cast<HWND>(static_cast<std::intptr_t>(static_cast<std::int32_t>(0xFFFF0000u | (Number(window) & 0xFFFFu))));
+}
+
+// "AAVI" into W by its full handle, the host's subclass on W (passing
+// messages on to the module's procedure), then "AAVI" of the same clip into
+// W by its low 16 bits: W's next message must not go round the two
+// procedures until the stack overflows.
+void EndlessChain() {
+  Put("openBefore", OpenDevices());
+  HWND w = CreateTestWindow(160, 120, "host_actions: W");
+  Put("first", Request("AAVI", Clip("red.avi"), w).status());
+  Put("procedureAfterFirst", ProcedureName(w));
+  Put("hostDisplaced", SubclassByHost(w));
+  Put("second", Request("AAVI", Clip("red.avi"), Low16Name(w)).status());
+  Put("secondError", "\"" + ErrorText() + "\"");
+  Put("procedureAfterSecond", ProcedureName(w));
+  Put("probe", ProbeThroughSubclass(w));
+  PutYes("showsItsClip", ShowsWithin(w, kRed, 10000));
+  const int sizes = OwnProcMessages(WM_SIZE);
+  SetWindowPos(w, nullptr, 0, 0, 240, 180, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  PumpMessages(100);
+  Put("sizesReachingTheHost", static_cast<unsigned>(OwnProcMessages(WM_SIZE) - sizes));
+  DestroyWindow(w);
+  PumpMessages(200);
+  Put("openAtTheEnd", OpenDevices());
+}
+
+// Ten windows, each shown the clip in turn and subclassed by the host after
+// the module, then an eleventh: every one of the ten keeps the host's
+// procedure, and its messages still reach its own.
+void TenthWindow() {
+  constexpr int kSubclassed = 10;
+  Put("openBefore", OpenDevices());
+  std::vector<HWND> windows;
+  std::string statuses, displaced;
+  for (int i = 0; i < kSubclassed; ++i) {
+    HWND w = CreateTestWindow(80, 60, "host_actions: one of ten");
+    windows.push_back(w);
+    statuses += std::to_string(Request("AAVI", Clip("red.avi"), w).status()) + " ";
+    displaced += SubclassByHost(w) + " ";
+  }
+  HWND last = CreateTestWindow(80, 60, "host_actions: the eleventh");
+  statuses += std::to_string(Request("AAVI", Clip("red.avi"), last).status());
+  Put("statuses", statuses);
+  Put("displaced", displaced);
+  std::string procedures, probes;
+  for (HWND w : windows) {
+    procedures += ProcedureName(w) + " ";
+    probes += (ProbeThroughSubclass(w) == "reached" ? "reached " : "lost ");
+  }
+  Put("procedures", procedures);
+  Put("probes", probes);
+  Put("procedureOfTheEleventh", ProcedureName(last));
+  for (HWND w : windows) DestroyWindow(w);
+  PumpMessages(100);
+  Put("openWhileTheEleventhPlays", OpenDevices());
+  DestroyWindow(last);
+  PumpMessages(200);
+  Put("openAtTheEnd", OpenDevices());
+}
+
+// W named by each of its names in turn, requests and host actions between,
+// then destroyed: its end closes the clip whatever name served it last.
+void MixedNames() {
+  Put("openBefore", OpenDevices());
+  HWND w = CreateTestWindow(160, 120, "host_actions: W by each name");
+  struct Step {
+    const char* key;
+    const char* clip;
+    HWND name;
+  };
+  const Step steps[] = {
+      {"full", "red.avi", w},
+      {"low16", "red.avi", Low16Name(w)},
+      {"highOnes", "red.avi", HighOnesName(w)},
+      {"window0", "red.avi", nullptr},
+      {"low16Another", "blue.avi", Low16Name(w)},
+      {"fullAgain", "blue.avi", w},
+      {"highOnesAnother", "red.avi", HighOnesName(w)},
+  };
+  int width = 160;
+  for (const Step& step : steps) {
+    const std::string key = step.key;
+    Put(key + ".status", Request("AAVI", Clip(step.clip), step.name).status());
+    Put(key + ".error", "\"" + ErrorText() + "\"");
+    Put(key + ".procedure", ProcedureName(w));
+    Put(key + ".probe", Probe(w));
+    PutYes(key + ".shows", ShowsWithin(w, std::string(step.clip) == "red.avi" ? kRed : kBlue, 10000));
+    width += 20;
+    const int sizes = OwnProcMessages(WM_SIZE);
+    SetWindowPos(w, nullptr, 0, 0, width, 150, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    InvalidateRect(w, nullptr, TRUE);
+    UpdateWindow(w);
+    PumpMessages(50);
+    Put(key + ".sizes", static_cast<unsigned>(OwnProcMessages(WM_SIZE) - sizes));
+  }
+  Put("openBeforeTheEnd", OpenDevices());
+  DestroyWindow(w);
+  PumpMessages(200);
+  Put("openAtTheEnd", OpenDevices());
+  Put("modeAfterTheEnd", AskMci("status QVanimation mode"));
+}
+
+// A wave and a video in its pop-up open, the host's FreeLibrary of its only
+// reference and a LoadLibrary later: the module's requests play after it.
+// Loaded and called here by hand: LoadModule's reference would keep it.
+void ReloadWithAWaveAndAPopUpOpen() {
+  Put("openBefore", OpenDevices());
+  HMODULE module = LoadLibraryA("qvplayer.dll");
+  auto call = [](HMODULE loaded, const char* code, const std::string& text) {
+    Block block(code, text);
+    reinterpret_cast<QVPLAYER_ENTRY>(reinterpret_cast<void*>(GetProcAddress(loaded, "QVPLAYER")))(
+        nullptr, block.bytes, nullptr);
+    return block;
+  };
+  auto played = [&call](HMODULE loaded, const std::string& key, const char* code, const std::string& clip,
+                        const char* alias) {
+    Put(key, call(loaded, code, clip).status());
+    Put(key + "Error", "\"" + call(loaded, "MCIE", "").trimmedText() + "\"");
+    Put(key + "Mode", AskMci(std::string("status ") + alias + " mode"));
+  };
+  played(module, "wave", "AWAV", Clip("tone_long.wav"), "QVwaveaudio");
+  played(module, "video", "AAVI", Clip("red.avi"), "QVanimation");
+  Put("openWhileTheyPlay", OpenDevices());
+  PutYes("freed", FreeLibrary(module) != 0);
+  PutYes("stillLoaded", GetModuleHandleA("qvplayer.dll") != nullptr);
+  PumpMessages(100);
+
+  HMODULE again = LoadLibraryA("qvplayer.dll");
+  PutYes("loadedAgain", again != nullptr);
+  if (again == nullptr) return;
+  played(again, "waveReplay", "AWAV", Clip("tone_long.wav"), "QVwaveaudio");
+  played(again, "videoReplay", "AAVI", Clip("red.avi"), "QVanimation");
+  played(again, "waveAnother", "AWAV", Clip("tone_a.wav"), "QVwaveaudio");
+  played(again, "videoAnother", "AAVI", Clip("blue.avi"), "QVanimation");
+  Put("openAfterTheReload", OpenDevices());
+  call(again, "MCI ", "close QVwaveaudio");
+  call(again, "MCI ", "close QVanimation");
+  Put("openAtTheEnd", OpenDevices());
+  FreeLibrary(again);
+}
+
 struct Scenario {
   const char* name;
   void (*run)();
@@ -721,6 +897,10 @@ const Scenario kScenarios[] = {
     {"nested_aavi_in_swav", NestedAaviInSwav},
     {"wave_from_a_worker_then_the_gui_thread", WaveFromAWorkerThenTheGuiThread},
     {"window_of_another_thread", WindowOfAnotherThread},
+    {"endless_chain", EndlessChain},
+    {"tenth_window", TenthWindow},
+    {"mixed_names", MixedNames},
+    {"reload_with_a_wave_and_a_pop_up_open", ReloadWithAWaveAndAPopUpOpen},
 };
 
 }  // namespace
