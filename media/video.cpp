@@ -123,7 +123,7 @@ Status PlayVideo(const Request& request) {
     // which the module tells from another device under the alias by it.
     const HWND made = AskDisplayWindow(video.clip);
     video.ownWindow = WindowNamedBy(made);
-    if (popUp) video.displayWindow = made;
+    video.displayWindow = made;
   } else {
     StopIfPaused(video.clip);  // a replay
   }
@@ -140,6 +140,14 @@ Status PlayVideo(const Request& request) {
     // this one may have subclassed another window meanwhile.
     if (video.subclass.window != nullptr) SetReturnCode(RemoveWindowProc(video.subclass));
     InstallWindowProc(video.subclass, window);
+    // The window went during the request (a message its calls dispatched
+    // destroyed it), before QVP_wndProc could see its end: the clip goes
+    // with it all the same, as at the window's end. Its result is kept
+    // nowhere.
+    if (video.subclass.window == nullptr && video.clip.deviceId != 0 &&
+        platform::WindowThread(window) == 0) {
+      CloseClip(video.clip);
+    }
   }
   return kStatusOk;
 }

@@ -52,12 +52,14 @@ struct Subclass {
 struct VideoClip {
   Clip clip;
   // The window the video shows in, as MCI has it: the low 16 bits last
-  // handed to the device with MCI_WINDOW, or the pop-up MCI made at an open
-  // with window 0, as MCI answered it then. The refit on WM_SIZE measures
-  // it, and the device the module opened answers it for its display window.
+  // handed to the device with MCI_WINDOW, or since the open the window MCI
+  // made for the clip, as MCI answered it then. The refit on WM_SIZE
+  // measures it, and the device the module opened answers it for its
+  // display window. Null: MCI gave no answer.
   HWND displayWindow;
-  // The pop-up MCI made for the clip at an open with window 0, by its full
-  // handle; null when the clip was opened for a window.
+  // The window MCI made for the clip at its open, by its full handle: its
+  // pop-up at an open with window 0, else a hidden one. It goes when the
+  // device closes. Null: MCI gave no answer.
   HWND ownWindow;
   Subclass subclass;
 };

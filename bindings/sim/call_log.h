@@ -127,6 +127,8 @@ struct Call {
   DWORD thread;        // every call: the simulated thread it came from (SetCurrentThread)
   // The window property calls: the property's name (in `text`) and the value set.
   HANDLE value;
+  // SetWindowProc: a window had that name when the call came.
+  bool windowLive;
 };
 
 std::size_t CallCount();

@@ -131,6 +131,7 @@ MCIERROR Command(MCIDEVICEID id, UINT command, DWORD_PTR flags, void* parms) {
       const HWND window = static_cast<MCI_DGV_WINDOW_PARMS*>(parms)->hWnd;
       if (window != nullptr && !WindowExists(window)) return mci::kErrNoWindow;
       device->window = window;
+      device->windowNamed = internal::FullHandle(window);
       return 0;
     }
     case mci::kPut:

@@ -39,6 +39,9 @@ struct Device {
   bool closing;
   bool lostPopUp;
   HWND window;  // as MCI_WINDOW gave it; null: the pop-up
+  // The window that number named when MCI_WINDOW came, by its full handle:
+  // what a test asks about the window the video was put in.
+  HWND windowNamed;
   RECT destination;
   int plays;
   DWORD_PTR lastPlayFlags;

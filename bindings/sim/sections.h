@@ -29,6 +29,8 @@ bool MciTextOf(MCIERROR error, char* text, std::size_t size);
 
 // A window of a video device's own, under a handle of the devices' kind.
 HWND CreatePopUp(int width, int height, WNDPROC procedure);
+// The full handle of the window `name` names now, unrecorded; null: none.
+HWND FullHandle(HWND name);
 
 // A handle's number: its low 32 bits.
 using qvp::NumberOf;

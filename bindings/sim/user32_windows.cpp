@@ -123,6 +123,11 @@ HWND CreatePopUp(int width, int height, WNDPROC procedure) {
   return CreateWindowWithHandle(NewHandle(kPopUpBits), width, height, procedure);
 }
 
+HWND FullHandle(HWND name) {
+  const Window* window = Resolve(name);
+  return window == nullptr ? nullptr : HandleOf(*window);
+}
+
 void ResetWindows() {
   state.windowCount = 0;
   state.reuseWindowHandles = false;
@@ -216,6 +221,8 @@ void DestroyWindow(HWND handle) {
 
 bool WindowExists(HWND handle) { return Resolve(handle) != nullptr; }
 
+HWND FullHandleOf(HWND handle) { return internal::FullHandle(handle); }
+
 WNDPROC WindowProc(HWND handle) {
   Window* window = Resolve(handle);
   return window == nullptr ? nullptr : window->procedure;
@@ -290,6 +297,7 @@ WNDPROC SetWindowProc(HWND window, WNDPROC procedure) {
   sim::Call& call = Record(Api::SetWindowProc);
   call.window = window;
   call.procedure = procedure;
+  call.windowLive = sim::Resolve(window) != nullptr;
   return Intercept<WNDPROC>(call, [&]() -> WNDPROC {
     sim::Window* target = sim::Resolve(window);
     if (target == nullptr) return nullptr;
@@ -390,10 +398,9 @@ WNDPROC WindowProcOf(HWND window) {
 HWND FullWindowHandle(HWND name) {
   sim::Call& call = Record(Api::FullWindowHandle);
   call.window = name;
-  return Intercept<HWND>(call, [name]() -> HWND {
-    const sim::Window* target = sim::Resolve(name);
-    return target == nullptr ? nullptr : sim::HandleOf(*target);
-  }, [&](Moment begun, HWND result) { trace::FullWindowHandleLine(begun, name, result); });
+  return Intercept<HWND>(
+      call, [name] { return sim::internal::FullHandle(name); },
+      [&](Moment begun, HWND result) { trace::FullWindowHandleLine(begun, name, result); });
 }
 
 BOOL SetWindowProperty(HWND window, const char* name, HANDLE value) {

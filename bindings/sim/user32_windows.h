@@ -27,6 +27,9 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam 
 void ResizeWindow(HWND window, int width, int height);  // new client area, then WM_SIZE
 void DestroyWindow(HWND window);  // WM_DESTROY, WM_NCDESTROY through its procedure, then gone
 bool WindowExists(HWND window);
+// The full handle of the window `window` names now (null: none), as a test
+// asks it: no call of the module's.
+HWND FullHandleOf(HWND window);
 WNDPROC WindowProc(HWND window);
 // The host sets the window's procedure itself (its own SetWindowLongPtr, not
 // a call of the module's): returns the one it displaced, null for no window.

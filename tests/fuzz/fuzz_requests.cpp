@@ -1,13 +1,19 @@
 // Feeds the module sequences of steps decoded from the fuzz input: callout
 // requests (named codes or any 266-byte block, with or without the window
-// argument), failures scripted into the next MCI or user32 call, window
-// messages to the simulated windows between requests and nested inside
-// platform calls, requests made from a host's window procedure (its
-// WM_DESTROY handler too), windows
-// created (on a destroyed one's handle too), resized and destroyed, and
-// devices closed behind the module's back, with MCI handing a closed
-// device's id to the next device. After every step it checks what must
-// always hold, and aborts with the call log when something does not.
+// argument, each window named by its full handle, its low 16 bits or those
+// with 0xFFFF above), failures scripted into the next MCI or user32 call,
+// window messages to the simulated windows between requests and nested
+// inside platform calls, requests made from a host's window procedure (its
+// WM_DESTROY handler too), windows created (on a destroyed one's handle
+// too), resized and destroyed, the host's own subclasses of them put on and
+// taken off, devices closed behind the module's back, with MCI handing a
+// closed device's id to the next device, and devices of the host's own
+// opened under the video alias. After every step it checks what must always
+// hold, and aborts with the call log when something does not: no message
+// goes round a loop of procedures, each window's own procedure and each of
+// the host's subclasses gets a message sent to it once, no device is left
+// open for a window that has gone, none of the host's devices gets a
+// command of the module's.
 //
 // The input is a byte stream read from the front; a step is an opcode byte
 // and its operands, and a stream that runs out reads as zeros. make_corpus.sh
@@ -18,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -66,6 +73,9 @@ enum Op : std::uint8_t {
   kOpQuoteClass,
   kOpEnvironment,
   kOpNoBlock,
+  kOpHostSubclassOn,
+  kOpHostSubclassOff,
+  kOpHostDevice,
   kOpCount
 };
 
@@ -98,6 +108,10 @@ class Input {
 };
 
 bool IsOwnProc(WNDPROC procedure) { return procedure == &QVP_wndProc; }
+
+// The property by which the module keeps, with a window, the procedure
+// QVP_wndProc displaced there: whether the module is in its chain.
+constexpr char kModulesProperty[] = "QVP_wndProc.previous";
 
 // ---- The module's own record: read only here.
 //
@@ -148,6 +162,26 @@ struct Harness {
   std::size_t callsBegun = 0;
   std::size_t setUpCompleteBy = 0;
   std::size_t step = 0;
+  // The host's own subclasses, in layers (HostLayer<K>): for each window
+  // that has layer K, the procedure it displaced, and the probes it got.
+  std::map<std::uint32_t, WNDPROC> displaced[3];
+  std::map<std::uint32_t, int> layerProbes[3];
+  // Windows a host layer was put on while QVP_wndProc was in their chain:
+  // the module may stay chained below it without serving the window.
+  std::set<std::uint32_t> mayStayChained;
+  // Live windows the module's subclass refused (SetWindowLongA answered
+  // null): the clip may show in one without QVP_wndProc seeing its end.
+  std::set<std::uint32_t> refusedInstall;
+  // Devices the host opened under the video alias itself, by id; and those
+  // of them the module may have taken for its clip, when a scripted failure
+  // left it no answer to tell them by (see AttributeRefusals).
+  std::set<MCIDEVICEID> hostDevices;
+  std::set<MCIDEVICEID> mistakenDevices;
+  bool videoUntellable = false;
+  bool videoOpenAnswerDue = false;
+  // A video device whose close MCI refused and that the module keeps, to
+  // close at its next request: it may show in a window that has gone.
+  MCIDEVICEID videoKeptAfterRefusal = 0;
 };
 
 Harness* harness = nullptr;
@@ -155,6 +189,39 @@ Harness* harness = nullptr;
 // The "str-mgr" the module supplies itself, as the module finds it by name
 // when the host has no other.
 strsvc::ModuleEntry builtInStringService = nullptr;
+
+// ---- The host's own subclasses: kHostLayers procedures, each passing a
+// window's messages on to what it displaced there, as a host's do.
+constexpr int kHostLayers = 3;
+
+template <int K>
+LRESULT CALLBACK HostLayer(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (harness == nullptr) return 0;
+  if (message == kProbeMessage) ++harness->layerProbes[K][Number(window)];
+  const auto displaced = harness->displaced[K].find(Number(window));
+  if (displaced == harness->displaced[K].end() || displaced->second == nullptr) return 0;
+  return displaced->second(window, message, wParam, lParam);
+}
+constexpr WNDPROC kHostLayerProcs[kHostLayers] = {HostLayer<0>, HostLayer<1>, HostLayer<2>};
+
+int LayerOf(WNDPROC procedure) {
+  for (int k = 0; k < kHostLayers; ++k) {
+    if (procedure == kHostLayerProcs[k]) return k;
+  }
+  return -1;
+}
+
+// A window made under a handle that an earlier window had: nothing of the
+// earlier one's carries over (but a refused subclass of the earlier one,
+// which a device may still show in).
+void ForgetWindow(std::uint32_t handle) {
+  for (int k = 0; k < kHostLayers; ++k) {
+    harness->displaced[k].erase(handle);
+    harness->layerProbes[k].erase(handle);
+  }
+  harness->mayStayChained.erase(handle);
+  harness->refusedRestore.erase(handle);
+}
 
 // The live window of this input that runs QVP_wndProc as the module's
 // subclass (not one whose restore was refused), or null.
@@ -211,7 +278,10 @@ void CloseBehind(const char* alias) {
   // The module's own device (also one it has opened but not yet recorded),
   // unless it is one whose close was refused and that the module let go.
   if (harness->refusedClose.erase(id) == 0) {
-    if (IsVideoAlias(device->alias)) {
+    harness->mistakenDevices.erase(id);
+    if (harness->hostDevices.erase(id) != 0) {
+      // the host's own, closed by a command string or the host
+    } else if (IsVideoAlias(device->alias)) {
       harness->staleVideo = id;
       harness->videoClosedThisStep = true;
     } else {
@@ -261,7 +331,8 @@ std::uint32_t ChooseWindowNumber(Input& in) {
     case 1: case 2: case 3: case 4: return Number(made);
     case 5: return Number(WindowRunningModulesProcedure());
     case 6: return NameOf(made, WindowName::kLow16);
-    default: return in.Long();
+    default:
+      return (choice & 0x40) != 0 ? NameOf(made, WindowName::kLow16HighOnes) : in.Long();
   }
 }
 
@@ -359,18 +430,28 @@ void CheckDevice(bool video, bool requestOfThisKind) {
   const char* alias = video ? "QVanimation" : "QVwaveaudio";
   int open = 0;
   for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
-    if (device->open && IsVideoDevice(*device) == video) ++open;
+    if (device->open && IsVideoDevice(*device) == video && harness->hostDevices.count(id) == 0 &&
+        harness->mistakenDevices.count(id) == 0) {
+      ++open;
+    }
   }
   CHECK(open <= 1, video ? "more than one video device open" : "more than one wave device open");
 
   const sim::Device* live = sim::FindAlias(alias);
-  CHECK(live == nullptr || IsVideoDevice(*live) == video,
+  const bool hosts = live != nullptr && harness->hostDevices.count(live->id) != 0;
+  const bool mistaken = live != nullptr && harness->mistakenDevices.count(live->id) != 0;
+  CHECK(live == nullptr || hosts || mistaken || IsVideoDevice(*live) == video,
         "a device of the other kind under the alias");
   if (live != nullptr && live->id != recorded) {
-    CHECK(harness->refusedClose.count(live->id) != 0,
+    CHECK(hosts || mistaken || harness->refusedClose.count(live->id) != 0,
           video ? "an open video device the module does not record"
                 : "an open wave device the module does not record");
   }
+  // The host's device under the alias has the closed clip's id, which the
+  // module keeps until its next request of the kind tells the two apart.
+  CHECK(!hosts || !requestOfThisKind || recorded != live->id,
+        "a request took the host's own device under the alias for its clip");
+  if (hosts || mistaken) return;
   MCIDEVICEID& stale = video ? harness->staleVideo : harness->staleWave;
   if (recorded != 0 && (live == nullptr || live->id != recorded)) {
     // A device closed by a command string leaves the module with its id, but
@@ -388,23 +469,29 @@ void CheckWindows() {
   CHECK(sim::NullProcedureCalls() == 0, "a message was passed to a null procedure");
   CHECK(sim::UnloadedDriverCalls() == 0,
         "a message reached the driver of a closed video device (on Windows, a crash)");
+  CHECK(sim::MessageLoops() == 0,
+        "a message went round a loop of window procedures (on Windows, a stack overflow)");
+  CHECK(sim::PropertiesLeftAtDestroy() == 0, "a window went with the module's property on it");
   // The window a video device made itself belongs to its driver.
   for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
     if (!device->open || !sim::WindowExists(device->popUp)) continue;
-    CHECK(!IsOwnProc(sim::WindowProc(device->popUp)),
+    CHECK(!IsOwnProc(sim::WindowProc(device->popUp)) &&
+              sim::PropertyOf(device->popUp, kModulesProperty) == nullptr,
           "a video device's own window was subclassed");
   }
   // The window the module serves as its subclass, as QVP_wndProc called for
-  // each window there has been shows it: at most one, alive, running
-  // QVP_wndProc, passing messages on to a procedure. (One that passed them
-  // to QVP_wndProc itself would recurse until the stack overflows: a crash.)
+  // each window there has been shows it: at most one, alive, passing
+  // messages on to a procedure. (One that passed them to QVP_wndProc itself
+  // would recurse until the stack overflows: a crash.) A window where the
+  // module may stay chained passes its messages on without being served.
   std::set<std::uint32_t> probed;
   std::uint32_t served = 0;
   const auto probe = [&probed, &served](HWND window) {
     if (window == nullptr || !probed.insert(Number(window)).second) return;
-    // A window whose restore was refused keeps QVP_wndProc in its chain,
-    // passing its messages on: chained, not served.
-    if (harness->refusedRestore.count(Number(window)) != 0) return;
+    if (harness->refusedRestore.count(Number(window)) != 0 ||
+        harness->mayStayChained.count(Number(window)) != 0) {
+      return;
+    }
     WNDPROC passedTo = nullptr;
     if (!observed::Serves(window, &passedTo)) return;
     CHECK(served == 0, "more than one window is served as the subclassed one");
@@ -417,24 +504,55 @@ void CheckWindows() {
   for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
     probe(device->popUp);
   }
-  // Every window running QVP_wndProc must still reach its own procedure:
-  // a probe message sent to it arrives there.
+  // A probe sent to each live window reaches its own procedure once, and
+  // each of the host's subclasses on it once: no procedure is cut off, none
+  // sees a message twice, whatever the module's procedure is in the chain.
   for (const HWND window : harness->windows) {
-    if (!sim::WindowExists(window) || !IsOwnProc(sim::WindowProc(window))) continue;
-    if (harness->refusedRestore.count(Number(window)) != 0) continue;
+    if (!sim::WindowExists(window)) continue;
+    const std::uint32_t number = Number(window);
+    if (harness->refusedRestore.count(number) != 0) continue;
+    int layersBefore[kHostLayers];
+    for (int k = 0; k < kHostLayers; ++k) layersBefore[k] = harness->layerProbes[k][number];
     const std::size_t before = sim::CallCount();
     sim::SendMessage(window, kProbeMessage, 0x1234, 0x5678);
-    bool reached = false;
+    int reached = 0;
     for (std::size_t i = before; i < sim::CallCount(); ++i) {
       const sim::Call& call = sim::CallAt(i);
       if (call.api == sim::Api::HostWindowProc && call.message == kProbeMessage &&
-          Number(call.window) == Number(window) && call.wParam == 0x1234 && call.lParam == 0x5678) {
-        reached = true;
+          Number(call.window) == number && call.wParam == 0x1234 && call.lParam == 0x5678) {
+        ++reached;
       }
     }
-    CHECK(reached, "a window running QVP_wndProc no longer reaches its own procedure");
+    CHECK(reached == 1, "a window's own procedure got a message sent to it not once");
+    for (int k = 0; k < kHostLayers; ++k) {
+      const bool on = harness->displaced[k].count(number) != 0;
+      CHECK(harness->layerProbes[k][number] - layersBefore[k] == (on ? 1 : 0),
+            "a subclass of the host's got a message sent to its window not once");
+    }
   }
   CHECK(sim::NullProcedureCalls() == 0, "a message was passed to a null procedure");
+  CHECK(sim::MessageLoops() == 0, "a message went round a loop of window procedures");
+
+  // No device of the module's stays open showing in a window that has gone:
+  // the clip closes with its window. Exempt: a device MCI would not close,
+  // which the module keeps for its next request, and a window whose
+  // subclass SetWindowLongA refused, whose end the module cannot see.
+  const sim::Device* video = sim::FindAlias("QVanimation");
+  if (video != nullptr && harness->hostDevices.count(video->id) == 0 &&
+      harness->mistakenDevices.count(video->id) == 0 &&
+      video->id != harness->videoKeptAfterRefusal && video->windowNamed != nullptr &&
+      !sim::WindowExists(video->windowNamed) &&
+      harness->refusedInstall.count(Number(video->windowNamed)) == 0) {
+    Fail("a video device is left open for a window that has gone");
+  }
+  // Nothing of the module's reaches a device the host opened itself.
+  for (const MCIDEVICEID id : harness->hostDevices) {
+    const sim::Device* device = sim::FindDevice(id);
+    CHECK(device != nullptr && device->open, "the module closed a device of the host's");
+    CHECK(device->plays == 0 && device->updates == 0 && device->window == nullptr &&
+              device->destination.right == 0 && device->destination.bottom == 0,
+          "a command of the module's reached a device of the host's");
+  }
 }
 
 // ---- One step, bracketed by what the checks need.
@@ -485,6 +603,35 @@ void AttributeRefusals() {
     } else {
       harness->refusedClose.erase(id);
     }
+    if (refused && device != nullptr && device->open && id == RecordedDevice(true)) {
+      harness->videoKeptAfterRefusal = id;
+    }
+  }
+  if (harness->videoKeptAfterRefusal != RecordedDevice(true)) harness->videoKeptAfterRefusal = 0;
+
+  for (std::size_t i = 0; i < sim::CallCount(); ++i) {
+    const sim::Call& call = sim::CallAt(i);
+    // The module asks the device under the alias the window it shows in,
+    // to tell its own from the host's. A device of the module's answers it
+    // always; one that gives no answer (a scripted failure here) is taken
+    // for the clip's, the host's device included: from then on it is the
+    // module's as far as the checks go.
+    // A video clip opened without that answer cannot tell them apart until
+    // it is opened again and answers.
+    if (call.api == sim::Api::SendMciCommand && call.message == kMciOpen && call.result == 0 &&
+        strcasecmp(call.deviceType, "AVIVideo") == 0) {
+      harness->videoOpenAnswerDue = true;
+    }
+    if (call.api == sim::Api::SendMciCommand && call.message == kMciStatus &&
+        call.item == kStatusWindow) {
+      if (call.result != 0) {
+        harness->mistakenDevices.insert(harness->hostDevices.begin(), harness->hostDevices.end());
+        harness->hostDevices.clear();
+      }
+      // The first answer after an open is the one the module keeps.
+      if (harness->videoOpenAnswerDue) harness->videoUntellable = call.result != 0;
+      harness->videoOpenAnswerDue = false;
+    }
   }
 
   for (std::size_t i = 0; i < sim::CallCount(); ++i) {
@@ -495,6 +642,9 @@ void AttributeRefusals() {
     if (call.api != sim::Api::SetWindowProc) continue;
     CHECK(call.procedure != nullptr || !sim::WindowExists(call.window),
           "a window was given a null procedure");
+    if (IsOwnProc(call.procedure) && call.result == 0 && call.windowLive) {
+      harness->refusedInstall.insert(Number(call.window));
+    }
     if (IsOwnProc(call.procedure) || call.result != 0 || !sim::WindowExists(call.window)) continue;
     for (const HWND window : harness->windows) {
       if (NameOf(window, WindowName::kLow16) == NameOf(call.window, WindowName::kLow16)) {
@@ -679,6 +829,15 @@ void StepFailNext(Input& in) {
   sim::FailNext(target.api, target.message, result);
 }
 
+// WM_NCDESTROY is a window's last message, which Windows alone sends as it
+// destroys the window: the module, taking it for that, lets go of the
+// window's chain. A live window chosen for it is destroyed instead.
+bool EndsAsWindowsDoes(HWND window, UINT message) {
+  if (message != kWmNcDestroy || !sim::WindowExists(window)) return false;
+  sim::DestroyWindow(window);
+  return true;
+}
+
 void SendChosenMessage(Input& in, HWND window) {
   static const UINT kMessages[] = {kWmSize, kWmPaint, kWmDestroy, kWmMove, kWmClose,
                                    kWmEraseBackground, kWmNcDestroy, kWmUser + 1};
@@ -686,6 +845,7 @@ void SendChosenMessage(Input& in, HWND window) {
   const UINT message = choice % 9 < 8 ? kMessages[choice % 9] : in.Word();
   const WPARAM wParam = in.Long();
   const LPARAM lParam = static_cast<std::int32_t>(in.Long());
+  if (EndsAsWindowsDoes(window, message)) return;
   sim::SendMessage(window, message, wParam, lParam);
 }
 
@@ -696,10 +856,11 @@ void CreateChosenWindow(Input& in) {
   const std::vector<HWND>& windows = harness->windows;
   const bool reuse = width & 0x8000;
   const HWND old = windows.empty() ? nullptr : windows[height % windows.size()];
-  harness->windows.push_back(reuse && old != nullptr && !sim::WindowExists(old)
-                                 ? sim::CreateWindowWithHandle(Number(old), width % 2048,
-                                                               height % 2048)
-                                 : sim::CreateWindow(width % 2048, height % 2048));
+  const HWND made = reuse && old != nullptr && !sim::WindowExists(old)
+                        ? sim::CreateWindowWithHandle(Number(old), width % 2048, height % 2048)
+                        : sim::CreateWindow(width % 2048, height % 2048);
+  ForgetWindow(Number(made));
+  harness->windows.push_back(made);
 }
 
 // A window step: also what a nested action does.
@@ -722,12 +883,41 @@ void WindowStep(Op op, Input& in) {
       const UINT message = in.Pick(3) == 0 ? in.Word() : (in.Byte() & 1 ? kWmPaint : kWmSize);
       const WPARAM wParam = in.Long();
       const LPARAM lParam = static_cast<std::int32_t>(in.Long());
+      if (EndsAsWindowsDoes(window, message)) break;
       QVP_wndProc(window, message, wParam, lParam);
       break;
     }
     case kOpCloseBehindBack:
       CloseBehind(in.Byte() & 1 ? "QVwaveaudio" : "QVanimation");
       break;
+    case kOpHostSubclassOn: {  // a layer of the host's own on top of the window's chain
+      const HWND window = ChooseWindow(in);
+      const int k = static_cast<int>(in.Pick(kHostLayers));
+      const std::uint32_t number = Number(sim::FullHandleOf(window));
+      if (number == 0 || harness->displaced[k].count(number) != 0) break;
+      if (IsOwnProc(sim::WindowProc(window)) ||
+          sim::PropertyOf(window, kModulesProperty) != nullptr) {
+        harness->mayStayChained.insert(number);
+      }
+      harness->displaced[k][number] = sim::SubclassWindow(window, kHostLayerProcs[k]);
+      break;
+    }
+    case kOpHostSubclassOff: {  // as a host does: its own layer, when it is on top
+      const HWND window = ChooseWindow(in);
+      const std::uint32_t number = Number(sim::FullHandleOf(window));
+      const int k = LayerOf(sim::WindowProc(window));
+      if (number == 0 || k < 0) break;
+      sim::SubclassWindow(window, harness->displaced[k][number]);
+      harness->displaced[k].erase(number);
+      break;
+    }
+    case kOpHostDevice: {  // the host closes the clip and opens its own device under the alias
+      const bool wave = in.Byte() & 1;
+      CloseBehind("QVanimation");
+      const MCIDEVICEID id = sim::OpenBehindBack(wave ? "waveaudio" : "AVIVideo", "QVanimation");
+      if (id != 0) (harness->videoUntellable ? harness->mistakenDevices : harness->hostDevices).insert(id);
+      break;
+    }
     default:
       SendChosenMessage(in, ChooseWindow(in));
       break;
@@ -776,8 +966,9 @@ void ScheduleNested(Input& in) {
     });
     return;
   }
-  static const Op kNestedOps[] = {kOpMessage, kOpResizeWindow, kOpDestroyWindow,
-                                  kOpCloseBehindBack, kOpCreateWindow};
+  static const Op kNestedOps[] = {kOpMessage,         kOpResizeWindow,   kOpDestroyWindow,
+                                  kOpCloseBehindBack, kOpCreateWindow,   kOpHostSubclassOn,
+                                  kOpHostSubclassOff};
   const Op op = kNestedOps[kind % (sizeof kNestedOps / sizeof *kNestedOps)];
   sim::During(target.api, target.message, [op, operands] {
     Input nested(operands.data(), operands.size());

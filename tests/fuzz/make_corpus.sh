@@ -16,7 +16,7 @@ long() { word $(($1 >> 16 & 65535)); word $(($1 & 65535)); }
 
 # Opcodes and operands, as the target decodes them.
 CODE_SAVI=0 CODE_AAVI=1 CODE_SWAV=2 CODE_AWAV=3 CODE_MCI=4 CODE_MCIR=5 CODE_MCIE=6 CODE_RESZ=7 CODE_CENV=8
-NO_WINDOW=0 WINDOW0=1 WINDOW1=9 SUBCLASSED=5 SHORT0=6
+NO_WINDOW=0 WINDOW0=1 WINDOW1=9 SUBCLASSED=5 SHORT0=6 HIGH_ONES0=71
 SPACES=0 RED=1 BLUE=9 TONE_A=17 TONE_B=25 RED_UPPER=33 RED_QUOTED=41 MY_CLIP=49 QUOTES=57 INNER_QUOTE=65
 CLOSE_VIDEO=3 CLOSE_WAVE=11 CLOSE_ALL=19 STATUS_LENGTH=27 STATUS_MODE=35 LEADING_SPACES=43 SYSINFO=51
 PLAY_NOTIFY=59 EMPTY_COMMAND=67 LONG_NAME=4 LONG_NAME_QUOTE=132
@@ -63,6 +63,9 @@ string_reply() { byte 21 ${#1}; printf '%s' "$1"; byte 1; }
 quote_class() { byte 22 "$1"; }
 environment() { byte 23 "$1"; }
 no_block() { byte 24; long 0; byte 1; }
+host_subclass_on() { byte 25 "$1" "$2"; }  # WINDOW LAYER
+host_subclass_off() { byte 26 "$1"; }      # the host's layer on top of WINDOW
+host_device() { byte 27 "$1"; }            # 0 a video device, 1 a wave one, under QVanimation
 
 {
   create_window 64 48
@@ -212,3 +215,33 @@ no_block() { byte 24; long 0; byte 1; }
   request $CODE_AAVI $WINDOW0 $LONG_NAME
   request $CODE_AAVI $WINDOW0 $SPACES
 } >"$out/names"
+
+# One window by each of its names, with the host's own subclasses put on
+# and taken off around the module's, and a device of the host's under the
+# video alias.
+{
+  create_window 64 48
+  create_window 80 60
+  request $CODE_AAVI $WINDOW0 $RED
+  host_subclass_on $WINDOW0 0
+  request $CODE_AAVI $SHORT0 $RED
+  message $WINDOW0 $WM_PAINT
+  request $CODE_AAVI $WINDOW1 $RED
+  host_subclass_on $WINDOW0 1
+  request $CODE_AAVI $HIGH_ONES0 $RED
+  host_subclass_off $WINDOW0
+  host_subclass_off $WINDOW0
+  resize_window $WINDOW0 128 96
+  request $CODE_AAVI $WINDOW1 $BLUE
+  host_subclass_on $WINDOW1 2
+  request $CODE_SAVI $SHORT0 $BLUE
+  host_device 1
+  resize_window $WINDOW0 100 80
+  message $WINDOW0 $WM_PAINT
+  request $CODE_AAVI $WINDOW0 $BLUE
+  close_behind_back 0
+  host_device 0
+  request $CODE_AAVI $WINDOW1 $RED
+  destroy_window $WINDOW0
+  destroy_window $WINDOW1
+} >"$out/host-windows"

@@ -317,6 +317,38 @@ TEST_F(HostWindows, TheNextRequestOpensTheClipAfreshAndLeavesTheHostsDevice) {
   EXPECT_EQ(VideoClip()->window, Low16(w1));
 }
 
+// --- No device left open for a window that has gone ----------------------------
+
+struct GoneDuring : NamedCase {
+  const char* code;
+  UINT command;  // the MCI command during which the host destroys the window
+};
+
+class WindowGoneDuringTheRequest : public HostWindows,
+                                   public ::testing::WithParamInterface<GoneDuring> {};
+
+// The window goes while the request is under way, before the module's
+// procedure is in its chain to see its end: the clip goes with it all the
+// same, and nothing is left to draw into the window that takes its handle.
+TEST_P(WindowGoneDuringTheRequest, TakesTheClipWithIt) {
+  const GoneDuring& c = GetParam();
+  const std::uint32_t handle = Number(w1);
+  sim::During(Api::SendMciCommand, c.command, [this] { sim::DestroyWindow(w1); });
+  ASSERT_EQ(Request(c.code, "a.avi", w1).status(), 0u) << "the clip played";
+  EXPECT_EQ(VideoClip(), nullptr) << "the clip outlived its window";
+  EXPECT_EQ(sim::OpenDeviceCount(), 0);
+
+  const HWND successor = sim::CreateWindowWithHandle(handle, 100, 100);
+  EXPECT_EQ(sim::WindowProc(successor), &sim::HostWndProc);
+  EXPECT_EQ(sim::PropertyCount(successor), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, WindowGoneDuringTheRequest,
+                         ::testing::Values(GoneDuring{{"SaviPlay"}, "SAVI", n::kMciPlay},
+                                           GoneDuring{{"AaviPlay"}, "AAVI", n::kMciPlay},
+                                           GoneDuring{{"AaviPut"}, "AAVI", n::kMciPut}),
+                         CaseName<GoneDuring>);
+
 // --- The module stays loaded while it holds a device -----------------------------
 
 struct FirstClip : NamedCase {

@@ -617,6 +617,7 @@ TEST_F(SimNames, TheDisplayWindowItemAnswersWhatMciWasHandedAndAWaveItsFormat) {
     ASSERT_EQ(platform::SendMciCommand(video, numbers::kMciWindow, numbers::kWindowFlags, &parms), 0u);
     ASSERT_EQ(shownIn(video, &answer), 0u);
     EXPECT_EQ(answer, AsNumber(NamedAs(window, form))) << form;
+    EXPECT_EQ(calls::DeviceOf(video).windowNamed, window) << "the window the number named";
   }
   ASSERT_EQ(shownIn(wave, &answer), 0u);
   EXPECT_EQ(answer, 1u) << "WAVE_FORMAT_PCM";

@@ -753,7 +753,8 @@ class WindowDestroyedInsideTheRequest : public VideoFixture,
                                         public ::testing::WithParamInterface<DestroyedCase> {};
 
 // Whenever the window goes, the request ends with W1 not subclassed and
-// nothing leaked, and the window given W1's handle next is left alone.
+// nothing leaked, the clip gone with its window, and the window given W1's
+// handle next is left alone.
 TEST_P(WindowDestroyedInsideTheRequest, LeavesNoTraceOnTheHandle) {
   const DestroyedCase& c = GetParam();
   if (c.replay) Play("clip.avi", w1);
@@ -779,9 +780,9 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, WindowDestroyedInsideTheRequest,
     ::testing::Values(DestroyedCase{{"Open"}, false, kMciOpen, 5, false},
                       DestroyedCase{{"Window"}, false, kMciWindow, 5, false},
-                      DestroyedCase{{"ClientRect"}, false, 0, 0, true},
-                      DestroyedCase{{"Put"}, false, kMciPut, 0, true},
-                      DestroyedCase{{"Play"}, false, kMciPlay, 0, true},
+                      DestroyedCase{{"ClientRect"}, false, 0, 0, false},
+                      DestroyedCase{{"Put"}, false, kMciPut, 0, false},
+                      DestroyedCase{{"Play"}, false, kMciPlay, 0, false},
                       DestroyedCase{{"ReplayWindow"}, true, kMciWindow, 5, false},
                       DestroyedCase{{"ReplayClientRect"}, true, 0, 5, false},
                       DestroyedCase{{"ReplayPut"}, true, kMciPut, 3, false},
