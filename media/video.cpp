@@ -15,11 +15,11 @@ namespace {
 // and fits the video to its client area. kStatusOk when the request goes on,
 // else the status it ends with.
 Status PutVideoInWindow(VideoClip& video, HWND name, HWND window) {
-  // A window that has gone cannot be used: status 5, as the Part's own steps
-  // end for a window that does not exist, and nothing is handed to the window
-  // that may have its 16 bits now. Nor can a window of another thread: its
-  // messages, and so the refit and the close with the window, come on that
-  // thread, which MCI does not let use the clip.
+  // A window that has gone cannot be used: status 5, as the steps on the
+  // window end for a window that does not exist, and nothing is handed to the
+  // window that may have its 16 bits now. Nor can a window of another
+  // thread: its messages, and so the refit and the close with the window,
+  // come on that thread, which MCI does not let use the clip.
   const DWORD owner = window == nullptr ? 0 : platform::WindowThread(window);
   if (owner == 0 || owner != platform::CurrentThread()) {
     SetReturnCode(CloseClip(video.clip));

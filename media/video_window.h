@@ -39,8 +39,8 @@ MaybeResult RemoveWindowProc(Subclass& subclass);
 // is in none of the window's.
 WNDPROC ChainedProcedure(HWND window);
 
-// The window's last message: QVP_wndProc leaves its chain, and the property
-// goes with it.
+// QVP_wndProc leaves the window's chain (the window has its procedure back,
+// or has its last message): the property goes.
 void LeaveChain(HWND window);
 
 // Fits the video to `area`, a client area as GetClientRect measured it:
