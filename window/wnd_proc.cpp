@@ -91,14 +91,20 @@ void RepaintVideo(const VideoClip& video, HWND window) {
 // The window is going: the clip closes with it (a failed close stops
 // nothing, and its result is kept nowhere; a device another holds under the
 // alias is left open, and the clip forgotten) and the window gets its own
-// procedure back before that procedure sees the message.
-void CloseVideoWithWindow(VideoClip& video) {
-  if (HolderOfAlias(video) == AliasHolder::kAnother) {
-    video.clip.deviceId = 0;
-  } else {
-    CloseClip(video.clip);
-  }
-  SetReturnCode(RestoreWindowProc(video.subclass));
+// procedure back before that procedure sees the message. A request made from
+// a window procedure while MCI closes may play a clip in this window again,
+// still alive and still the one served: that clip closes in turn. One that
+// put its clip in another window has moved the subclass there, and given
+// this window its procedure back itself.
+void CloseVideoWithWindow(VideoClip& video, HWND window) {
+  do {
+    if (HolderOfAlias(video) == AliasHolder::kAnother) {
+      video.clip.deviceId = 0;
+    } else {
+      CloseClip(video.clip);
+    }
+  } while (video.clip.deviceId != 0 && !video.clip.mustClose && IsSubclassedWindow(video, window));
+  if (IsSubclassedWindow(video, window)) SetReturnCode(RestoreWindowProc(video.subclass));
 }
 
 // The window's last message: whatever kept QVP_wndProc in the window's chain
@@ -136,7 +142,7 @@ LRESULT ServeVideoWindow(VideoClip& video, HWND window, UINT message, WPARAM wPa
       break;
     case wm::kDestroy:
     case wm::kNcDestroy:
-      CloseVideoWithWindow(video);
+      CloseVideoWithWindow(video, window);
       LeaveChainAtTheEnd(window, message);
       *did = Did::kClosedClip;
       break;

@@ -345,4 +345,59 @@ TEST_F(FuzzRegression, AClipOpenedDuringTheCloseGivesWayToTheClipAskedFor) {
   }
 }
 
+// crashes/nested-play-in-the-close-at-the-end (-low16, -ffff: the same by
+// the window's other names). The window is being
+// destroyed and its end closes the clip; while MCI closes it, a message
+// reaches the host's procedure, which plays a clip in the same window, still
+// alive and still the one the module serves, whichever name the host gives
+// it. That clip goes with the window too: at WM_DESTROY, or at WM_NCDESTROY
+// for a clip the host's WM_DESTROY handler played there.
+TEST_F(FuzzRegression, AClipPlayedInTheWindowWhileItsEndClosesTheClipGoesWithIt) {
+  struct Case {
+    const char* name;
+    bool playedByTheDestroyHandler;  // else by an earlier request
+    const char* code;                // of the request made during the close
+    WindowName form;
+  };
+  const Case cases[] = {
+      {"at WM_DESTROY, by its full handle", false, "AAVI", WindowName::kFullHandle},
+      {"at WM_DESTROY, by its low 16 bits", false, "AAVI", WindowName::kLow16},
+      {"at WM_DESTROY, by its low 16 bits with 0xFFFF above", false, "SAVI",
+       WindowName::kLow16HighOnes},
+      {"at WM_NCDESTROY, by its full handle", true, "AAVI", WindowName::kFullHandle},
+      {"at WM_NCDESTROY, by its low 16 bits", true, "SAVI", WindowName::kLow16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshMachine();
+    sim::SetDeviceIdReuse(true);
+    CompleteSetUp();
+    const HWND window = sim::CreateWindow(64, 48);
+    const HWND named = NamedAs(window, c.form);
+    unsigned firstStatus = 0xFFFF;
+    if (c.playedByTheDestroyHandler) {
+      sim::During(sim::Api::HostWindowProc, kWmDestroy, [this, named, &firstStatus] {
+        firstStatus = Request("AAVI", "red.avi", named).status();
+      });
+    } else {
+      firstStatus = Request("AAVI", "red.avi", named).status();
+    }
+    sim::During(sim::Api::SendMciCommand, kMciClose,
+                [window] { sim::SendMessage(window, kWmUser + 1); });
+    unsigned nestedStatus = 0xFFFF;
+    sim::During(sim::Api::HostWindowProc, kWmUser + 1, [this, &c, named, &nestedStatus] {
+      nestedStatus = Request(c.code, "blue.avi", named).status();
+    });
+
+    sim::DestroyWindow(window);
+
+    EXPECT_EQ(firstStatus, 0u);
+    ASSERT_EQ(nestedStatus, 0u) << "the case needs the clip played during the close";
+    EXPECT_EQ(VideoClip(), nullptr) << "a clip outlived its window";
+    EXPECT_EQ(sim::Count(sim::Api::SendMciCommand, kMciClose), 2u);
+    EXPECT_FALSE(Serves(window)) << "a dead window is still served";
+    ExpectTheModuleLetsGoOfItsClips();
+  }
+}
+
 }  // namespace

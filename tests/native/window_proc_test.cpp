@@ -437,6 +437,33 @@ TEST_F(WindowProcTest, RequestFromThePreviousProcedureThatOrphansTheWindow) {
 
 // --- A request from the window's own WM_DESTROY handler ----------------------
 
+// While W1's end closes its clip, a message reaches W1's own procedure, and
+// the host plays another clip in W2 there, which the module then serves: the
+// end of W1 must leave that subclass alone (W1 had its procedure back from
+// that request already), so that the clip still fits and closes with W2.
+TEST_F(WindowProcTest, RequestForAnotherWindowDuringTheCloseAtTheEndLeavesItServed) {
+  sim::During(Api::SendMciCommand, kMciClose, [this] { sim::SendMessage(w1, kWmUser + 1); });
+  unsigned status = 0xFFFF;
+  sim::During(Api::HostWindowProc, kWmUser + 1,
+              [this, &status] { status = Request("AAVI", "other.avi", w2).status(); });
+  sim::ClearCalls();
+
+  sim::DestroyWindow(w1);
+
+  ASSERT_EQ(status, 0u);
+  EXPECT_EQ(Contract(),
+            "close pass host setproc removeprop open window rect put play setproc setprop "
+            "pass host host");
+  EXPECT_EQ(Made(Api::HostWindowProc, kWmDestroy).procedure, &sim::HostWndProc);
+  ASSERT_NE(VideoClip(), nullptr);
+  EXPECT_STREQ(VideoClip()->element, "other.avi");
+  EXPECT_EQ(Subclassed(), w2) << "the window the clip plays in was given its procedure back";
+  EXPECT_TRUE(Serves(w2));
+  EXPECT_TRUE(ReachesOwnProcedure(w2));
+  sim::DestroyWindow(w2);
+  EXPECT_EQ(VideoClip(), nullptr) << "the clip outlived the window it played in";
+}
+
 struct DestroyHandlerCase : NamedCase {
   const char* code;  // the request the host makes in its WM_DESTROY handler; null: none
   bool inPopUp;      // that request has window 0
