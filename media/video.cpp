@@ -11,6 +11,15 @@
 namespace qvp {
 namespace {
 
+// Whether a request made from a window procedure while MCI worked on this
+// one has put the video in another window than `sixteenBits`, this
+// request's (or opened another clip there): that request is the later one,
+// and the video stays where it put it, served there. This one then sends the
+// video nothing more, and ends as when its window can no longer be used.
+bool MovedMeanwhile(const VideoClip& video, HWND sixteenBits) {
+  return video.displayWindow != sixteenBits;
+}
+
 // Hands `window`, the window the request's `name` denotes, to the device
 // and fits the video to its client area. kStatusOk when the request goes on,
 // else the status it ends with.
@@ -37,6 +46,7 @@ Status PutVideoInWindow(VideoClip& video, HWND name, HWND window) {
     video.displayWindow = shownBefore;  // where a device MCI would not close still shows it
     return EndAfterRefusal(video.clip, error, kStatusRejected);
   }
+  if (MovedMeanwhile(video, sixteenBits)) return kStatusRejected;
 
   // A name of 16 bits is measured by those bits, a full handle by itself:
   // both are the window resolved as the request started.
@@ -51,6 +61,7 @@ Status PutVideoInWindow(VideoClip& video, HWND name, HWND window) {
   if (const MCIERROR error = FitVideoToArea(video.clip, area)) {
     return EndAfterRefusal(video.clip, error, kStatusRejected);
   }
+  if (MovedMeanwhile(video, sixteenBits)) return kStatusRejected;
   return kStatusOk;
 }
 
@@ -135,7 +146,10 @@ Status PlayVideo(const Request& request) {
   const Status played = PlayFromStart(request, video.clip, kStatusVideoFailed);
   if (played != kStatusOk) return played;
 
-  if (!popUp && window != video.subclass.window) {
+  // The play had started: a request made from a window procedure during it
+  // that put the video elsewhere leaves this one its status 0.
+  if (!popUp && window != video.subclass.window &&
+      !MovedMeanwhile(video, SixteenBitWindow(window))) {
     // One window at a time: a request made from a window procedure during
     // this one may have subclassed another window meanwhile.
     if (video.subclass.window != nullptr) SetReturnCode(RemoveWindowProc(video.subclass));

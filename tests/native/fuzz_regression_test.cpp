@@ -400,4 +400,56 @@ TEST_F(FuzzRegression, AClipPlayedInTheWindowWhileItsEndClosesTheClipGoesWithIt)
   }
 }
 
+// crashes/nested-request-moves-the-video-during-the-play,
+// crashes/nested-request-moves-the-video-during-the-window-step. While a
+// request puts its clip in window B and plays it, the host's procedure asks
+// for a clip in window A: that request is the later one, and the video
+// stays in A, served there, so that it closes with A. The first request
+// gives 0 when its clip had played before (its play had started), else 5,
+// as when the video can no longer be put in its window; it neither fits the
+// video in A to B nor plays it again.
+TEST_F(FuzzRegression, AVideoARequestFromTheHostsProcedureMovesStaysWhereItPutIt) {
+  struct Case {
+    const char* name;
+    UINT during;          // the first request's command that the message arrives in
+    const char* nested;   // red.avi: the clip the first request plays, moved
+    unsigned status;      // of the first request
+    int plays;            // of the device open at the end
+  };
+  const Case cases[] = {
+      {"another clip, during the play", kMciPlay, "blue.avi", 0, 1},
+      {"the same clip, during the play", kMciPlay, "red.avi", 0, 2},
+      {"another clip, during MCI_WINDOW", kMciWindow, "blue.avi", 5, 1},
+      {"the same clip, during MCI_WINDOW", kMciWindow, "red.avi", 5, 1},
+      {"another clip, during MCI_PUT", kMciPut, "blue.avi", 5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshMachine();
+    sim::SetDeviceIdReuse(true);
+    CompleteSetUp();
+    const HWND a = sim::CreateWindow(64, 48);
+    const HWND b = sim::CreateWindow(32, 24);
+    sim::During(sim::Api::SendMciCommand, c.during, [b] { sim::SendMessage(b, kWmUser + 1); });
+    unsigned nestedStatus = 0xFFFF;
+    sim::During(sim::Api::HostWindowProc, kWmUser + 1,
+                [this, &c, a, &nestedStatus] { nestedStatus = Request("AAVI", c.nested, a).status(); });
+
+    EXPECT_EQ(Request("AAVI", "red.avi", b).status(), c.status);
+    ASSERT_EQ(nestedStatus, 0u) << "the case needs the video moved";
+    ASSERT_NE(VideoClip(), nullptr);
+    EXPECT_STREQ(VideoClip()->element, c.nested);
+    EXPECT_EQ(VideoClip()->windowNamed, a);
+    EXPECT_EQ(VideoClip()->destination.right, 64) << "the video in A was fitted to B";
+    EXPECT_EQ(VideoClip()->destination.bottom, 48) << "the video in A was fitted to B";
+    EXPECT_EQ(VideoClip()->plays, c.plays) << "the video moved was played again";
+    EXPECT_TRUE(Serves(a)) << "the window the video plays in is not served";
+    EXPECT_FALSE(RunsModulesProcedure(b)) << "the first request's window is subclassed";
+    EXPECT_TRUE(ReachesOwnProcedure(b));
+    sim::DestroyWindow(a);
+    EXPECT_EQ(VideoClip(), nullptr) << "the clip outlived the window it played in";
+    ExpectTheModuleLetsGoOfItsClips();
+  }
+}
+
 }  // namespace
