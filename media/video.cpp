@@ -11,13 +11,19 @@
 namespace qvp {
 namespace {
 
-// Whether a request made from a window procedure while MCI worked on this
-// one has put the video in another window than `sixteenBits`, this
-// request's (or opened another clip there): that request is the later one,
-// and the video stays where it put it, served there. This one then sends the
-// video nothing more, and ends as when its window can no longer be used.
-bool MovedMeanwhile(const VideoClip& video, HWND sixteenBits) {
-  return video.displayWindow != sixteenBits;
+// Whether the video has left this request's window (`sixteenBits`) while MCI
+// worked on the request: a request made from a window procedure meanwhile
+// put it in another window (or opened another clip there) and is the later
+// one; the video stays where it put it, served there, and this request sends
+// it nothing more. Only such a request changes the record's window; the
+// device then tells which of the two windows it kept (Wine's video driver,
+// given a window inside its work on another, keeps the outer one), and the
+// record follows it.
+bool MovedMeanwhile(VideoClip& video, HWND sixteenBits) {
+  if (video.displayWindow == sixteenBits || video.clip.deviceId == 0) return false;
+  if (SixteenBitWindow(AskDisplayWindow(video.clip)) != sixteenBits) return true;
+  video.displayWindow = sixteenBits;
+  return false;
 }
 
 // Hands `window`, the window the request's `name` denotes, to the device
@@ -146,7 +152,7 @@ Status PlayVideo(const Request& request) {
   const Status played = PlayFromStart(request, video.clip, kStatusVideoFailed);
   if (played != kStatusOk) return played;
 
-  // The play had started: a request made from a window procedure during it
+  // The play had started: a request made from a window procedure meanwhile
   // that put the video elsewhere leaves this one its status 0.
   if (!popUp && window != video.subclass.window &&
       !MovedMeanwhile(video, SixteenBitWindow(window))) {

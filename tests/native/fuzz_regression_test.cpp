@@ -452,4 +452,44 @@ TEST_F(FuzzRegression, AVideoARequestFromTheHostsProcedureMovesStaysWhereItPutIt
   }
 }
 
+// The same inside MCI_WINDOW, ordered as under Wine 8 (measured): a window
+// activated as the video leaves its pop-up gets WM_ACTIVATE from inside the
+// first request's MCI_WINDOW, before the driver takes the window it is
+// handed, and the host's handler there asks for the clip in window A. The
+// driver then completes the outer command: the video ends in B, the first
+// request's window. B is the window served then, its refit measures B, and
+// the clip closes with B.
+TEST_F(FuzzRegression, AVideoTheDeviceKeptInTheRequestsWindowIsServedThere) {
+  sim::SetDeviceIdReuse(true);
+  CompleteSetUp();
+  const HWND a = sim::CreateWindow(64, 48);
+  const HWND b = sim::CreateWindow(32, 24);
+  sim::During(sim::Api::SendMciCommand, kMciWindow, [b] { sim::SendMessage(b, kWmUser + 1); });
+  unsigned nestedStatus = 0xFFFF;
+  sim::During(sim::Api::HostWindowProc, kWmUser + 1, [this, a, b, &nestedStatus] {
+    nestedStatus = Request("AAVI", "red.avi", a).status();
+    // The outer MCI_WINDOW's own work, which the driver does after the
+    // message: the device shows in B.
+    MCI_DGV_WINDOW_PARMS parms{};
+    parms.hWnd = Low16(b);
+    platform::SendMciCommand(observed::VideoId(), kMciWindow, kWindowFlags, &parms);
+  });
+
+  EXPECT_EQ(Request("AAVI", "red.avi", b).status(), 0u);
+  ASSERT_EQ(nestedStatus, 0u) << "the case needs the nested request played";
+  ASSERT_NE(VideoClip(), nullptr);
+  EXPECT_EQ(VideoClip()->windowNamed, b);
+  EXPECT_EQ(VideoClip()->destination.right, 32);
+  EXPECT_EQ(VideoClip()->destination.bottom, 24);
+  EXPECT_TRUE(Serves(b)) << "the window the video plays in is not served";
+  EXPECT_FALSE(RunsModulesProcedure(a)) << "a window the video left is still subclassed";
+  EXPECT_TRUE(ReachesOwnProcedure(a));
+  sim::ResizeWindow(b, 40, 30);
+  EXPECT_EQ(VideoClip()->destination.right, 40) << "the refit measured another window than B";
+  EXPECT_EQ(VideoClip()->destination.bottom, 30) << "the refit measured another window than B";
+  sim::DestroyWindow(b);
+  EXPECT_EQ(VideoClip(), nullptr) << "the clip outlived the window it played in";
+  ExpectTheModuleLetsGoOfItsClips();
+}
+
 }  // namespace
