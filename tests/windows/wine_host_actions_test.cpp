@@ -2,11 +2,13 @@
 // host unloads the module, replays a clip with window 0, closes the clip by a
 // command string, subclasses its window itself, names a dead window by its
 // full handle, makes a wave request from a message sent while "SWAV" waits,
-// calls from more than one thread, names a window by each of its names, and
-// unloads and reloads the module with clips open. Each scenario runs in a host process
-// of its own (tools/host_actions.cpp) with a time limit, so that a crash or a
-// hang fails its test and not the suite; the host reports what it found as
-// "key value" lines and the test asserts on them and on how it ended.
+// calls from more than one thread, names a window by each of its names,
+// unloads and reloads the module with clips open, and asks for the video in
+// one window from a WM_ACTIVATE that comes while it goes into another. Each
+// scenario runs in a host process of its own (tools/host_actions.cpp) with a
+// time limit, so that a crash or a hang fails its test and not the suite; the
+// host reports what it found as "key value" lines and the test asserts on
+// them and on how it ended.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -462,6 +464,36 @@ TEST_F(HostActions, AReloadWithAWaveAndAPopUpVideoOpenPlaysBoth) {
     EXPECT_EQ(at(k + "Mode"), "playing") << key;
   }
   EXPECT_EQ(at("openAfterTheReload"), OneMore(OneMore(at("openBefore"))));
+  EXPECT_EQ(at("openAtTheEnd"), at("openBefore"));
+}
+
+// ---------------------------------------------------------------------------
+// A request from the host's WM_ACTIVATE handler inside the module's MCI_WINDOW
+
+// The video leaves its pop-up for screen B: the screen Windows activates as
+// MCI_WINDOW hides the pop-up asks, from its WM_ACTIVATE handler, for the
+// clip in screen A. Whichever window the video driver keeps (Wine 8's keeps
+// B, the outer command's), that window runs the module's procedure and the
+// other its own, the video follows that window's client area when it grows,
+// and the clip goes with it. (Before, the module took the video for A's:
+// B's refit measured A.)
+TEST_F(HostActions, AnAaviFromWmActivateInsideTheWindowStepLeavesTheVideoServedWhereItShows) {
+  Run("aavi_from_wm_activate_in_the_window_step");
+  ExpectLived();
+  ASSERT_EQ(at("popUp"), "0");
+  ASSERT_EQ(at("nested.ran"), "yes") << "no screen got WM_ACTIVATE inside the request";
+  EXPECT_EQ(at("nested.status"), "0");
+  const bool inB = at("shownIn") == "B";
+  ASSERT_TRUE(inB || at("shownIn") == "A") << "the video shows in " << at("shownIn");
+  // The outer request goes on only while the video shows in its window.
+  EXPECT_EQ(at("outer"), inB ? "0" : "5");
+  EXPECT_EQ(at("procedureOfA"), inB ? "own" : "module");
+  EXPECT_EQ(at("procedureOfB"), inB ? "module" : "own");
+  EXPECT_EQ(at("probeA"), "reached");
+  EXPECT_EQ(at("probeB"), "reached");
+  EXPECT_EQ(at("destination"), at("clientOfItsWindow")) << "the refit measured another window";
+  EXPECT_EQ(at("openAfterItsWindowWent"), at("openBefore")) << "the clip outlived its window";
+  EXPECT_EQ(at("probeOther"), "reached");
   EXPECT_EQ(at("openAtTheEnd"), at("openBefore"));
 }
 

@@ -74,6 +74,7 @@ WNDPROC ProcedureOf(HWND window) {
 
 LRESULT CALLBACK HostSubclassProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT CALLBACK HostSubclassOfEach(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ActivatedScreenProc(HWND, UINT, WPARAM, LPARAM);
 
 // Whose procedure `window` has: the module's, the host's own (its class
 // procedure), the host's subclass, or another.
@@ -81,7 +82,7 @@ std::string ProcedureName(HWND window, WNDPROC moduleProc) {
   const WNDPROC procedure = ProcedureOf(window);
   if (procedure == nullptr) return "none";
   if (procedure == moduleProc) return "module";
-  if (procedure == TestWindowProc) return "own";
+  if (procedure == TestWindowProc || procedure == ActivatedScreenProc) return "own";
   if (procedure == HostSubclassProc || procedure == HostSubclassOfEach) return "subclass";
   return "other " + Hex(reinterpret_cast<std::uintptr_t>(procedure));
 }
@@ -876,6 +877,107 @@ void ReloadWithAWaveAndAPopUpOpen() {
   FreeLibrary(again);
 }
 
+// ---------------------------------------------------------------------------
+// A request from the host's WM_ACTIVATE handler while the video leaves its pop-up
+
+// Once armed, the first WM_ACTIVATE that activates one of the screens asks
+// for the clip in screen A, as a screen's "on activate" event would.
+struct ActivationRequest {
+  bool armed = false;
+  HWND window = nullptr;
+  std::string clip;
+  bool ran = false;
+  unsigned status = 0xFFFF;
+  std::string activated;  // the screen whose WM_ACTIVATE made it
+};
+ActivationRequest activation;
+HWND screenA = nullptr;
+
+LRESULT CALLBACK ActivatedScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE && activation.armed) {
+    activation.armed = false;
+    activation.activated = window == screenA ? "A" : "B";
+    activation.status = Request("AAVI", activation.clip, activation.window).status();
+    activation.ran = true;
+  }
+  return TestWindowProc(window, message, wParam, lParam);
+}
+
+HWND CreateActivatedScreen(int x, int width, int height, const char* title) {
+  static const char* const className = [] {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = ActivatedScreenProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    windowClass.lpszClassName = "host-actions-activated-screen";
+    RegisterClassA(&windowClass);
+    return windowClass.lpszClassName;
+  }();
+  RECT frame{0, 0, width, height};
+  const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+  AdjustWindowRect(&frame, style, FALSE);
+  HWND window = CreateWindowA(className, title, style, x, 40, frame.right - frame.left,
+                              frame.bottom - frame.top, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  PumpMessages(50);
+  return window;
+}
+
+std::string ClientArea(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return "0 0 " + std::to_string(client.right) + " " + std::to_string(client.bottom);
+}
+
+// The clip plays in its pop-up, which is active, and the host asks for it in
+// screen B. MCI_WINDOW hides the pop-up, Windows activates a screen, and its
+// WM_ACTIVATE handler asks for the same clip in screen A, inside the
+// module's MCI_WINDOW for B. Then the screen the video shows in grows, and
+// goes.
+void AaviFromWmActivateInTheWindowStep() {
+  const std::string clip = Clip("red.avi");
+  Put("openBefore", OpenDevices());
+  screenA = CreateActivatedScreen(40, 200, 150, "host_actions: screen A");
+  HWND b = CreateActivatedScreen(300, 160, 120, "host_actions: screen B");
+  Put("popUp", Request("AAVI", clip).status());
+  PumpMessages(300);
+  activation = ActivationRequest{};
+  activation.window = screenA;
+  activation.clip = clip;
+  activation.armed = true;
+  Put("outer", Request("AAVI", clip, b).status());
+  activation.armed = false;
+  PutYes("nested.ran", activation.ran);
+  Put("nested.activated", activation.activated);
+  Put("nested.status", activation.status);
+
+  Request("MCI ", "status QVanimation window handle");
+  const HWND shownIn = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(Request("MCIR").value()));
+  const bool inA = SameLow16(shownIn, screenA), inB = SameLow16(shownIn, b);
+  Put("shownIn", inA ? "A" : inB ? "B" : Hex(shownIn));
+  Put("procedureOfA", ProcedureName(screenA));
+  Put("procedureOfB", ProcedureName(b));
+  Put("probeA", Probe(screenA));
+  Put("probeB", Probe(b));
+  if (!inA && !inB) return;
+  HWND shown = inA ? screenA : b;
+  HWND other = inA ? b : screenA;
+  // Grown, the video follows the client area of the window it shows in.
+  RECT frame{};
+  GetWindowRect(shown, &frame);
+  SetWindowPos(shown, nullptr, 0, 0, frame.right - frame.left + 80, frame.bottom - frame.top + 60,
+               SWP_NOMOVE | SWP_NOZORDER);
+  PumpMessages(100);
+  Put("clientOfItsWindow", ClientArea(shown));
+  Put("destination", AskMci("where QVanimation destination"));
+  DestroyWindow(shown);
+  PumpMessages(200);
+  Put("openAfterItsWindowWent", OpenDevices());
+  Put("probeOther", Probe(other));
+  DestroyWindow(other);
+  PumpMessages(100);
+  Put("openAtTheEnd", OpenDevices());
+}
+
 struct Scenario {
   const char* name;
   void (*run)();
@@ -901,6 +1003,7 @@ const Scenario kScenarios[] = {
     {"tenth_window", TenthWindow},
     {"mixed_names", MixedNames},
     {"reload_with_a_wave_and_a_pop_up_open", ReloadWithAWaveAndAPopUpOpen},
+    {"aavi_from_wm_activate_in_the_window_step", AaviFromWmActivateInTheWindowStep},
 };
 
 }  // namespace
