@@ -172,11 +172,12 @@ struct Harness {
   // Live windows the module's subclass refused (SetWindowLongA answered
   // null): the clip may show in one without QVP_wndProc seeing its end.
   std::set<std::uint32_t> refusedInstall;
-  // Devices the host opened under the video alias itself, by id; and those
-  // of them the module may have taken for its clip, when a scripted failure
-  // left it no answer to tell them by (see AttributeRefusals).
-  std::set<MCIDEVICEID> hostDevices;
-  std::set<MCIDEVICEID> mistakenDevices;
+  // Devices the host opened under the video alias itself; and those of them
+  // the module may have taken for its clip, when a scripted failure left it
+  // no answer to tell them by (see AttributeRefusals). Kept by record, not
+  // by id: once one closes, MCI may give the module's next device its id.
+  std::set<const sim::Device*> hostDevices;
+  std::set<const sim::Device*> mistakenDevices;
   bool videoUntellable = false;
   bool videoOpenAnswerDue = false;
   // A video device whose close MCI refused and that the module keeps, to
@@ -278,8 +279,8 @@ void CloseBehind(const char* alias) {
   // The module's own device (also one it has opened but not yet recorded),
   // unless it is one whose close was refused and that the module let go.
   if (harness->refusedClose.erase(id) == 0) {
-    harness->mistakenDevices.erase(id);
-    if (harness->hostDevices.erase(id) != 0) {
+    harness->mistakenDevices.erase(device);
+    if (harness->hostDevices.erase(device) != 0) {
       // the host's own, closed by a command string or the host
     } else if (IsVideoAlias(device->alias)) {
       harness->staleVideo = id;
@@ -430,16 +431,16 @@ void CheckDevice(bool video, bool requestOfThisKind) {
   const char* alias = video ? "QVanimation" : "QVwaveaudio";
   int open = 0;
   for (MCIDEVICEID id = 1; const sim::Device* device = sim::FindDevice(id); ++id) {
-    if (device->open && IsVideoDevice(*device) == video && harness->hostDevices.count(id) == 0 &&
-        harness->mistakenDevices.count(id) == 0) {
+    if (device->open && IsVideoDevice(*device) == video &&
+        harness->hostDevices.count(device) == 0 && harness->mistakenDevices.count(device) == 0) {
       ++open;
     }
   }
   CHECK(open <= 1, video ? "more than one video device open" : "more than one wave device open");
 
   const sim::Device* live = sim::FindAlias(alias);
-  const bool hosts = live != nullptr && harness->hostDevices.count(live->id) != 0;
-  const bool mistaken = live != nullptr && harness->mistakenDevices.count(live->id) != 0;
+  const bool hosts = live != nullptr && harness->hostDevices.count(live) != 0;
+  const bool mistaken = live != nullptr && harness->mistakenDevices.count(live) != 0;
   CHECK(live == nullptr || hosts || mistaken || IsVideoDevice(*live) == video,
         "a device of the other kind under the alias");
   if (live != nullptr && live->id != recorded) {
@@ -538,17 +539,16 @@ void CheckWindows() {
   // which the module keeps for its next request, and a window whose
   // subclass SetWindowLongA refused, whose end the module cannot see.
   const sim::Device* video = sim::FindAlias("QVanimation");
-  if (video != nullptr && harness->hostDevices.count(video->id) == 0 &&
-      harness->mistakenDevices.count(video->id) == 0 &&
+  if (video != nullptr && harness->hostDevices.count(video) == 0 &&
+      harness->mistakenDevices.count(video) == 0 &&
       video->id != harness->videoKeptAfterRefusal && video->windowNamed != nullptr &&
       !sim::WindowExists(video->windowNamed) &&
       harness->refusedInstall.count(Number(video->windowNamed)) == 0) {
     Fail("a video device is left open for a window that has gone");
   }
   // Nothing of the module's reaches a device the host opened itself.
-  for (const MCIDEVICEID id : harness->hostDevices) {
-    const sim::Device* device = sim::FindDevice(id);
-    CHECK(device != nullptr && device->open, "the module closed a device of the host's");
+  for (const sim::Device* device : harness->hostDevices) {
+    CHECK(device->open, "the module closed a device of the host's");
     CHECK(device->plays == 0 && device->updates == 0 && device->window == nullptr &&
               device->destination.right == 0 && device->destination.bottom == 0,
           "a command of the module's reached a device of the host's");
@@ -915,7 +915,10 @@ void WindowStep(Op op, Input& in) {
       const bool wave = in.Byte() & 1;
       CloseBehind("QVanimation");
       const MCIDEVICEID id = sim::OpenBehindBack(wave ? "waveaudio" : "AVIVideo", "QVanimation");
-      if (id != 0) (harness->videoUntellable ? harness->mistakenDevices : harness->hostDevices).insert(id);
+      if (id != 0) {
+        (harness->videoUntellable ? harness->mistakenDevices : harness->hostDevices)
+            .insert(sim::FindDevice(id));
+      }
       break;
     }
     default:
