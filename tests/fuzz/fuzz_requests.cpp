@@ -281,7 +281,14 @@ void CloseBehind(const char* alias) {
   if (harness->refusedClose.erase(id) == 0) {
     harness->mistakenDevices.erase(device);
     if (harness->hostDevices.erase(device) != 0) {
-      // the host's own, closed by a command string or the host
+      // The host's own, closed by a command string or the host; the module's
+      // clip too when a request, left no answer to tell the two apart, took
+      // it for the clip's before this close (AttributeRefusals sees that
+      // refusal only once the step has ended).
+      if (RecordedDevice(true) == id) {
+        harness->staleVideo = id;
+        harness->videoClosedThisStep = true;
+      }
     } else if (IsVideoAlias(device->alias)) {
       harness->staleVideo = id;
       harness->videoClosedThisStep = true;
