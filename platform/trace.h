@@ -8,12 +8,14 @@
 // more, and nothing is written.
 //
 // The lines are made here, alike for both bindings: each seam call of a
-// binding hands its arguments and result to its line's writer below (through
-// TracedCall), and the entries write the lines of requests and messages. Each
-// binding supplies the sink: the setting, the file or the debugger, a clock
-// and MCI's error texts, none of it a call of the seam.
+// binding goes through Traced, which hands its arguments and result to its
+// line's writer below, and the entries write the lines of requests and
+// messages. Each binding supplies the sink: the setting, the file or the
+// debugger, a clock, the formatting and MCI's error texts, none of it a
+// call of the seam.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -45,24 +47,28 @@ Moment Now();
 // passes on (the mouse's, say) would fill the file with their calls.
 bool Inside();
 
-// A seam call with the trace on: `call` does its work, then `line` writes
-// its line from the moment the call began and its result. A binding makes
-// the call itself when On() is false, so that with the trace off the call
-// costs that one test of a flag; this is kept out of line.
-template <typename Call, typename Line>
-[[gnu::noinline, gnu::cold]] auto TracedCall(Call&& call, Line&& line) -> decltype(call()) {
-  if (!Inside()) return call();
-  const Moment begun = Now();
-  if constexpr (std::is_void_v<decltype(call())>) {
-    call();
-    line(begun);
+// The moment a traced call begins, kOutside when no request or message is
+// under way.
+constexpr Moment kOutside = ~Moment{0};
+Moment Began();
+
+// A seam call, `call(arguments...)`, the one path for the trace on or off:
+// off, it costs one test of a flag, and nothing of its line is made; on,
+// `line(begun, arguments..., result)` writes its line once it has returned.
+template <typename Call, typename Line, typename... Arguments>
+inline auto Traced(const Call& call, const Line& line, Arguments... arguments)
+    -> decltype(call(arguments...)) {
+  if (__builtin_expect(!On(), 1)) return call(arguments...);
+  const Moment begun = Began();
+  if constexpr (std::is_void_v<decltype(call(arguments...))>) {
+    call(arguments...);
+    if (begun != kOutside) line(begun, arguments...);
   } else {
-    const auto result = call();
-    line(begun, result);
+    const auto result = call(arguments...);
+    if (begun != kOutside) line(begun, arguments..., result);
     return result;
   }
 }
-
 
 // A request: a line as it enters (the block as the host gave it, its window
 // argument when there is one, the window the request is served for) and
@@ -75,7 +81,8 @@ void RequestEnds(Moment begun, const std::uint8_t* block);
 Moment MessageBegins(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void MessageEnds(Moment begun, UINT message, const char* did, LRESULT result);
 
-// The lines of the seam's calls, one each, written when the call returns.
+// The lines of the seam's calls, one each, written when the call returns:
+// the moment it began, its arguments, its result.
 void MciCommandLine(Moment begun, MCIDEVICEID device, UINT command, DWORD_PTR flags,
                     const void* parms, MCIERROR result);
 void MciStringLine(Moment begun, const char* command, const char* returnText, UINT returnSize,
@@ -84,11 +91,11 @@ void MciErrorTextLine(Moment begun, MCIERROR error, const char* text, UINT size,
 void MciDeviceIdLine(Moment begun, const char* alias, MCIDEVICEID result);
 void WindowProcSetLine(Moment begun, HWND window, WNDPROC procedure, WNDPROC result);
 void WindowProcCallLine(Moment begun, WNDPROC procedure, HWND window, UINT message,
-                         WPARAM wParam, LPARAM lParam, LRESULT result);
+                        WPARAM wParam, LPARAM lParam, LRESULT result);
 void DefaultProcLine(Moment begun, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                       LRESULT result);
-void PaintBeginLine(Moment begun, HWND window, HDC result);
-void PaintEndLine(Moment begun, HWND window, BOOL result);
+                     LRESULT result);
+void PaintBeginLine(Moment begun, HWND window, const PAINTSTRUCT* paint, HDC result);
+void PaintEndLine(Moment begun, HWND window, const PAINTSTRUCT* paint, BOOL result);
 void ClientRectLine(Moment begun, HWND window, const RECT* rect, BOOL result);
 void WindowProcReadLine(Moment begun, HWND window, WNDPROC result);
 void WindowThreadLine(Moment begun, HWND window, DWORD result);
@@ -101,10 +108,11 @@ void WindowPropertyRemovedLine(Moment begun, HWND window, const char* name, HAND
 void CurrentThreadLine(Moment begun, DWORD result);
 void ModuleKeptLine(Moment begun, bool result);
 void HostConsoleLine(Moment begun, const char* text);
-void HostUppercaseLine(Moment begun, std::uint32_t length, std::uint32_t result);
+void HostUppercaseLine(Moment begun, const char* bytes, std::uint32_t length, std::uint32_t result);
 void HostSystemLine(Moment begun, const std::uint8_t* info, std::uint32_t result);
 void HostFindModuleLine(Moment begun, const char* name, std::uint32_t length, HostModule result);
-void HostCallModuleLine(Moment begun, HostModule module, std::uint32_t result);
+void HostCallModuleLine(Moment begun, HostModule module, const void* argument,
+                        std::uint32_t result);
 void HostExportLine(Moment begun, const char* name, std::uint32_t length, EntryAddress result);
 // Written before the process ends, when the trace is on.
 void FatalErrorLine(std::uint32_t number, const char* location);
@@ -128,6 +136,12 @@ void Write(char* line, std::size_t length);
 Moment Microseconds();
 // MCI's own text for `error`, NUL-terminated; false when MCI has none.
 bool MciErrorText(MCIERROR error, char* text, UINT size);
+// `format` made into `out` as wvsprintfA makes it, with at most
+// kFormatted - 1 characters and a NUL; the number of characters. The
+// lines' formats keep to what wvsprintfA and the C library's printf make
+// alike: %u, %d, %x and %s, a width and the 0 flag, 32-bit numbers.
+constexpr std::size_t kFormatted = 1024;
+std::size_t Format(char* out, const char* format, va_list arguments);
 
 }  // namespace sink
 

@@ -100,7 +100,7 @@ std::uint32_t UppercaseInPlace(char* bytes, std::uint32_t length) {
   call.flags = length;
   return Intercept<std::uint32_t>(
       call, [&] { return qvp::host::AsciiUppercase(bytes, length); },
-      [&](Moment begun, std::uint32_t result) { trace::HostUppercaseLine(begun, length, result); });
+      [&](Moment begun, std::uint32_t result) { trace::HostUppercaseLine(begun, bytes, length, result); });
 }
 
 std::uint32_t QueryOperatingSystem(std::uint8_t* info) {
@@ -126,7 +126,7 @@ std::uint32_t CallModule(HostModule module, void* argument) {
   sim::Call& call = Record(Api::CallModule);
   return Intercept<std::uint32_t>(
       call, [&] { return module(argument); },
-      [&](Moment begun, std::uint32_t result) { trace::HostCallModuleLine(begun, module, result); });
+      [&](Moment begun, std::uint32_t result) { trace::HostCallModuleLine(begun, module, argument, result); });
 }
 
 EntryAddress ExportAddress(const char* name, std::uint32_t length) {

@@ -70,9 +70,7 @@ Result Intercept(Call& call, Work&& work) {
 // actions included (platform/trace.h).
 template <typename Result, typename Work, typename Line>
 Result Intercept(Call& call, Work&& work, Line&& line) {
-  if (!platform::trace::On()) return Intercept<Result>(call, work);
-  return platform::trace::TracedCall([&]() -> Result { return Intercept<Result>(call, work); },
-                                     line);
+  return platform::trace::Traced([&]() -> Result { return Intercept<Result>(call, work); }, line);
 }
 
 }  // namespace sim::internal

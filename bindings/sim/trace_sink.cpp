@@ -132,4 +132,12 @@ bool MciErrorText(MCIERROR error, char* text, UINT size) {
   return sim::internal::MciTextOf(error, text, size);
 }
 
+// The C library's formatting, as user32's wvsprintfA makes the formats the
+// trace uses, to the same cap.
+std::size_t Format(char* out, const char* format, va_list arguments) {
+  const int length = std::vsnprintf(out, kFormatted, format, arguments);
+  if (length < 0) return 0;
+  return static_cast<std::size_t>(length) < kFormatted ? static_cast<std::size_t>(length) : kFormatted - 1;
+}
+
 }  // namespace platform::trace::sink

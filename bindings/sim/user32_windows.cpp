@@ -363,7 +363,7 @@ HDC BeginWindowPaint(HWND window, PAINTSTRUCT* paint) {
     paint->hdc = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(dc));
     call.dc = paint->hdc;
     return paint->hdc;
-  }, [&](Moment begun, HDC result) { trace::PaintBeginLine(begun, window, result); });
+  }, [&](Moment begun, HDC result) { trace::PaintBeginLine(begun, window, paint, result); });
 }
 
 BOOL EndWindowPaint(HWND window, const PAINTSTRUCT* paint) {
@@ -372,7 +372,7 @@ BOOL EndWindowPaint(HWND window, const PAINTSTRUCT* paint) {
   call.dc = paint->hdc;
   return Intercept<BOOL>(
       call, [] { return 1; },
-      [&](Moment begun, BOOL result) { trace::PaintEndLine(begun, window, result); });
+      [&](Moment begun, BOOL result) { trace::PaintEndLine(begun, window, paint, result); });
 }
 
 BOOL ReadClientRect(HWND window, RECT* rect) {

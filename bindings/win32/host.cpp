@@ -1,5 +1,5 @@
 // The callout host's services, supplied by the module itself on Windows,
-// each traced when the trace is on (platform/trace.h).
+// each made through trace::Traced (platform/trace.h).
 #include <cstring>
 
 #include "host/host_services.h"
@@ -11,9 +11,7 @@ extern "C" IMAGE_DOS_HEADER __ImageBase;  // this module's own image
 namespace platform {
 namespace {
 
-using trace::Moment;
-using trace::On;
-using trace::TracedCall;
+using trace::Traced;
 
 void WriteConsoleLine(const char* text) {
   char line[kLineSize];
@@ -67,60 +65,30 @@ EntryAddress OwnExport(const char* name, std::uint32_t length) {
 
 }  // namespace
 
-// Each service is written out for the trace off as well, as the calls of
-// system.cpp are: one test of a flag, nothing made before it.
-
-void ConsoleLine(const char* text) {
-  if (!On()) return WriteConsoleLine(text);
-  TracedCall([=] { WriteConsoleLine(text); },
-             [=](Moment begun) { trace::HostConsoleLine(begun, text); });
-}
+void ConsoleLine(const char* text) { Traced(WriteConsoleLine, trace::HostConsoleLine, text); }
 
 std::uint32_t UppercaseInPlace(char* bytes, std::uint32_t length) {
-  if (!On()) return qvp::host::AsciiUppercase(bytes, length);
-  return TracedCall([=] { return qvp::host::AsciiUppercase(bytes, length); },
-                    [=](Moment begun, std::uint32_t result) {
-                      trace::HostUppercaseLine(begun, length, result);
-                    });
+  return Traced(qvp::host::AsciiUppercase, trace::HostUppercaseLine, bytes, length);
 }
 
 std::uint32_t QueryOperatingSystem(std::uint8_t* info) {
-  if (!On()) return QueryVersion(info);
-  return TracedCall([=] { return QueryVersion(info); },
-                    [=](Moment begun, std::uint32_t result) {
-                      trace::HostSystemLine(begun, info, result);
-                    });
+  return Traced(QueryVersion, trace::HostSystemLine, info);
 }
 
 HostModule FindModule(const char* name, std::uint32_t length) {
-  if (!On()) return qvp::host::FindBuiltinModule(name, length);
-  return TracedCall([=] { return qvp::host::FindBuiltinModule(name, length); },
-                    [=](Moment begun, HostModule result) {
-                      trace::HostFindModuleLine(begun, name, length, result);
-                    });
+  return Traced(qvp::host::FindBuiltinModule, trace::HostFindModuleLine, name, length);
 }
 
 std::uint32_t CallModule(HostModule module, void* argument) {
-  if (!On()) return module(argument);
-  return TracedCall([=] { return module(argument); },
-                    [=](Moment begun, std::uint32_t result) {
-                      trace::HostCallModuleLine(begun, module, result);
-                    });
+  return Traced([](HostModule called, void* with) { return called(with); },
+                trace::HostCallModuleLine, module, argument);
 }
 
 EntryAddress ExportAddress(const char* name, std::uint32_t length) {
-  if (!On()) return OwnExport(name, length);
-  return TracedCall([=] { return OwnExport(name, length); },
-                    [=](Moment begun, EntryAddress result) {
-                      trace::HostExportLine(begun, name, length, result);
-                    });
+  return Traced(OwnExport, trace::HostExportLine, name, length);
 }
 
-bool KeepModuleLoaded() {
-  if (!On()) return LoadOwnFile();
-  return TracedCall([] { return LoadOwnFile(); },
-                    [](Moment begun, bool result) { trace::ModuleKeptLine(begun, result); });
-}
+bool KeepModuleLoaded() { return Traced(LoadOwnFile, trace::ModuleKeptLine); }
 
 void FatalError(std::uint32_t number, std::uint32_t, const char* location) {
   if (trace::On()) trace::FatalErrorLine(number, location);

@@ -1,120 +1,76 @@
-// The seam bound to the real winmm, user32 and kernel32, each call traced
-// when the trace is on (platform/trace.h). Each call is written out for the
-// trace off as well: so it costs one test of a flag, and nothing is made
-// for the traced call before that test.
+// The seam bound to the real winmm, user32 and kernel32, each call made
+// through trace::Traced: with the trace off it costs one test of a flag,
+// and nothing is made for its line.
 #include "platform/platform.h"
 #include "platform/trace.h"
 #include "platform/window_number.h"
 
 namespace platform {
 
-using trace::Moment;
-using trace::On;
-using trace::TracedCall;
+using trace::Traced;
 
 MCIERROR SendMciCommand(MCIDEVICEID device, UINT command, DWORD_PTR flags, void* parms) {
-  if (!On()) return mciSendCommandA(device, command, flags, reinterpret_cast<DWORD_PTR>(parms));
-  return TracedCall(
-      [=] { return mciSendCommandA(device, command, flags, reinterpret_cast<DWORD_PTR>(parms)); },
-      [=](Moment begun, MCIERROR result) {
-        trace::MciCommandLine(begun, device, command, flags, parms, result);
-      });
+  return Traced(
+      [](MCIDEVICEID id, UINT message, DWORD_PTR bits, void* block) {
+        return mciSendCommandA(id, message, bits, reinterpret_cast<DWORD_PTR>(block));
+      },
+      trace::MciCommandLine, device, command, flags, parms);
 }
 
 MCIERROR SendMciString(const char* command, char* returnText, UINT returnSize, HWND callback) {
-  if (!On()) return mciSendStringA(command, returnText, returnSize, callback);
-  return TracedCall([=] { return mciSendStringA(command, returnText, returnSize, callback); },
-                    [=](Moment begun, MCIERROR result) {
-                      trace::MciStringLine(begun, command, returnText, returnSize, callback,
-                                           result);
-                    });
+  return Traced(mciSendStringA, trace::MciStringLine, command, returnText, returnSize, callback);
 }
 
 BOOL GetMciErrorText(MCIERROR error, char* text, UINT size) {
-  if (!On()) return mciGetErrorStringA(error, text, size);
-  return TracedCall([=] { return mciGetErrorStringA(error, text, size); },
-                    [=](Moment begun, BOOL result) {
-                      trace::MciErrorTextLine(begun, error, text, size, result);
-                    });
+  return Traced(mciGetErrorStringA, trace::MciErrorTextLine, error, text, size);
 }
 
 MCIDEVICEID GetMciDeviceId(const char* alias) {
-  if (!On()) return mciGetDeviceIDA(alias);
-  return TracedCall([=] { return mciGetDeviceIDA(alias); },
-                    [=](Moment begun, MCIDEVICEID result) {
-                      trace::MciDeviceIdLine(begun, alias, result);
-                    });
+  return Traced(mciGetDeviceIDA, trace::MciDeviceIdLine, alias);
 }
 
 WNDPROC SetWindowProc(HWND window, WNDPROC procedure) {
-  const auto set = [=] {
-    return reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
-  };
-  if (!On()) return set();
-  return TracedCall(set, [=](Moment begun, WNDPROC result) {
-    trace::WindowProcSetLine(begun, window, procedure, result);
-  });
+  return Traced(
+      [](HWND target, WNDPROC replacement) {
+        return reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(replacement)));
+      },
+      trace::WindowProcSetLine, window, procedure);
 }
 
 LRESULT CallWindowProcedure(WNDPROC procedure, HWND window, UINT message, WPARAM wParam,
                             LPARAM lParam) {
-  if (!On()) return CallWindowProcA(procedure, window, message, wParam, lParam);
-  return TracedCall([=] { return CallWindowProcA(procedure, window, message, wParam, lParam); },
-                    [=](Moment begun, LRESULT result) {
-                      trace::WindowProcCallLine(begun, procedure, window, message, wParam,
-                                                 lParam, result);
-                    });
+  return Traced(CallWindowProcA, trace::WindowProcCallLine, procedure, window, message, wParam,
+                lParam);
 }
 
 LRESULT DefaultWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!On()) return DefWindowProcA(window, message, wParam, lParam);
-  return TracedCall([=] { return DefWindowProcA(window, message, wParam, lParam); },
-                    [=](Moment begun, LRESULT result) {
-                      trace::DefaultProcLine(begun, window, message, wParam, lParam, result);
-                    });
+  return Traced(DefWindowProcA, trace::DefaultProcLine, window, message, wParam, lParam);
 }
 
 HDC BeginWindowPaint(HWND window, PAINTSTRUCT* paint) {
-  if (!On()) return BeginPaint(window, paint);
-  return TracedCall([=] { return BeginPaint(window, paint); },
-                    [=](Moment begun, HDC result) {
-                      trace::PaintBeginLine(begun, window, result);
-                    });
+  return Traced(BeginPaint, trace::PaintBeginLine, window, paint);
 }
 
 BOOL EndWindowPaint(HWND window, const PAINTSTRUCT* paint) {
-  if (!On()) return EndPaint(window, paint);
-  return TracedCall([=] { return EndPaint(window, paint); },
-                    [=](Moment begun, BOOL result) {
-                      trace::PaintEndLine(begun, window, result);
-                    });
+  return Traced(EndPaint, trace::PaintEndLine, window, paint);
 }
 
 BOOL ReadClientRect(HWND window, RECT* rect) {
-  if (!On()) return GetClientRect(window, rect);
-  return TracedCall([=] { return GetClientRect(window, rect); },
-                    [=](Moment begun, BOOL result) {
-                      trace::ClientRectLine(begun, window, rect, result);
-                    });
+  return Traced(GetClientRect, trace::ClientRectLine, window, rect);
 }
 
 WNDPROC WindowProcOf(HWND window) {
-  const auto get = [=] {
-    return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(window, GWLP_WNDPROC));
-  };
-  if (!On()) return get();
-  return TracedCall(get, [=](Moment begun, WNDPROC result) {
-    trace::WindowProcReadLine(begun, window, result);
-  });
+  return Traced(
+      [](HWND target) {
+        return reinterpret_cast<WNDPROC>(GetWindowLongPtrA(target, GWLP_WNDPROC));
+      },
+      trace::WindowProcReadLine, window);
 }
 
 DWORD WindowThread(HWND window) {
-  if (!On()) return GetWindowThreadProcessId(window, nullptr);
-  return TracedCall([=] { return GetWindowThreadProcessId(window, nullptr); },
-                    [=](Moment begun, DWORD result) {
-                      trace::WindowThreadLine(begun, window, result);
-                    });
+  return Traced([](HWND target) { return GetWindowThreadProcessId(target, nullptr); },
+                trace::WindowThreadLine, window);
 }
 
 namespace {
@@ -151,41 +107,21 @@ HWND FullHandleOf(HWND name) {
 }  // namespace
 
 HWND FullWindowHandle(HWND name) {
-  if (!On()) return FullHandleOf(name);
-  return TracedCall([=] { return FullHandleOf(name); },
-                    [=](Moment begun, HWND result) {
-                      trace::FullWindowHandleLine(begun, name, result);
-                    });
+  return Traced(FullHandleOf, trace::FullWindowHandleLine, name);
 }
 
 BOOL SetWindowProperty(HWND window, const char* name, HANDLE value) {
-  if (!On()) return SetPropA(window, name, value);
-  return TracedCall([=] { return SetPropA(window, name, value); },
-                    [=](Moment begun, BOOL result) {
-                      trace::WindowPropertySetLine(begun, window, name, value, result);
-                    });
+  return Traced(SetPropA, trace::WindowPropertySetLine, window, name, value);
 }
 
 HANDLE WindowProperty(HWND window, const char* name) {
-  if (!On()) return GetPropA(window, name);
-  return TracedCall([=] { return GetPropA(window, name); },
-                    [=](Moment begun, HANDLE result) {
-                      trace::WindowPropertyLine(begun, window, name, result);
-                    });
+  return Traced(GetPropA, trace::WindowPropertyLine, window, name);
 }
 
 HANDLE RemoveWindowProperty(HWND window, const char* name) {
-  if (!On()) return RemovePropA(window, name);
-  return TracedCall([=] { return RemovePropA(window, name); },
-                    [=](Moment begun, HANDLE result) {
-                      trace::WindowPropertyRemovedLine(begun, window, name, result);
-                    });
+  return Traced(RemovePropA, trace::WindowPropertyRemovedLine, window, name);
 }
 
-DWORD CurrentThread() {
-  if (!On()) return GetCurrentThreadId();
-  return TracedCall([] { return GetCurrentThreadId(); },
-                    [](Moment begun, DWORD result) { trace::CurrentThreadLine(begun, result); });
-}
+DWORD CurrentThread() { return Traced(GetCurrentThreadId, trace::CurrentThreadLine); }
 
 }  // namespace platform

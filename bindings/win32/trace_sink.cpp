@@ -1,5 +1,5 @@
 // Where the trace's lines go on Windows: a file, or the debugger's output.
-// Only calls that Windows 98 has too, all in kernel32 and winmm.
+// Only calls that Windows 98 has too, in kernel32, user32 and winmm.
 #include <cstring>
 
 #include "platform/trace.h"
@@ -109,6 +109,12 @@ Moment Microseconds() {
 
 bool MciErrorText(MCIERROR error, char* text, UINT size) {
   return mciGetErrorStringA(error, text, size) != 0;
+}
+
+std::size_t Format(char* out, const char* format, va_list arguments) {
+  const int length = wvsprintfA(out, format, arguments);
+  if (length < 0) return 0;
+  return static_cast<std::size_t>(length) < kFormatted ? static_cast<std::size_t>(length) : kFormatted - 1;
 }
 
 }  // namespace platform::trace::sink
