@@ -55,8 +55,7 @@ constexpr char kStringServiceName[] = "str-mgr";
 constexpr char kWindowProcName[] = "QVP_wndProc";
 // The size of the operating-system information block.
 constexpr std::size_t kOsInfoSize = 14;
-// A line the module writes, its line end included: a console line, cut to
-// fit, and each of the trace's.
+// A console line the module writes, its line end included, cut to fit.
 constexpr std::size_t kLineSize = 512;
 
 void ConsoleLine(const char* text);

@@ -11,8 +11,8 @@
 // binding goes through Traced, which hands its arguments and result to its
 // line's writer below, and the entries write the lines of requests and
 // messages. Each binding supplies the sink: the setting, the file or the
-// debugger, a clock, the formatting and MCI's error texts, none of it a
-// call of the seam.
+// debugger, the facts of the process, a clock, the formatting and MCI's
+// error texts, none of it a call of the seam.
 #pragma once
 
 #include <cstdarg>
@@ -31,25 +31,19 @@ extern Mode mode;
 inline bool On() { return mode == Mode::kOn; }
 inline bool Off() { return mode == Mode::kOff; }
 
-// Reads the setting and opens what it names, the first time only; a file
-// that cannot be opened leaves the trace off. The first request's moment
-// is the trace's time 0.
+// Reads the setting and opens what it names, the first time only, and
+// writes the process's first line; a file that cannot be opened leaves the
+// trace off. The first request's moment is the trace's time 0.
 void Start();
 // As in a new process: the setting unread, the trace off (the simulation's Reset).
 void Restart();
 
-// The binding's clock, in microseconds.
+// The binding's clock, in microseconds; kOutside: no request or message
+// is under way, and a call's line is not written (the messages the window
+// procedure merely passes on, the mouse's say, would fill the file).
 using Moment = std::uint64_t;
-Moment Now();
-
-// Whether a request or a message the window procedure acts on is under
-// way. Calls are written only then: the messages the procedure merely
-// passes on (the mouse's, say) would fill the file with their calls.
-bool Inside();
-
-// The moment a traced call begins, kOutside when no request or message is
-// under way.
 constexpr Moment kOutside = ~Moment{0};
+Moment Now();
 Moment Began();
 
 // A seam call, `call(arguments...)`, the one path for the trace on or off:
@@ -73,16 +67,18 @@ inline auto Traced(const Call& call, const Line& line, Arguments... arguments)
 // A request: a line as it enters (the block as the host gave it, its window
 // argument when there is one, the window the request is served for) and
 // one as it ends; the lines between are written one level deeper. A null
-// block is written as such.
+// block is written as such. A message the window procedure acts on,
+// likewise; `did` says what it did.
 Moment RequestBegins(const std::uint8_t* block, const std::uint8_t* windowArgument, HWND window);
 void RequestEnds(Moment begun, const std::uint8_t* block);
-
-// A message the window procedure acts on, likewise; `did` says what it did.
 Moment MessageBegins(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void MessageEnds(Moment begun, UINT message, const char* did, LRESULT result);
 
-// The lines of the seam's calls, one each, written when the call returns:
-// the moment it began, its arguments, its result.
+// The lines of the seam's calls, written when the call returns. A lookup
+// that answers what the lines have already told (a device id, the thread a
+// window belongs to, a window's full handle that is its name) writes none. Two calls have no line: the code's
+// uppercasing, which a request's two lines show, and the current thread,
+// which a request's or message's first line names when it is another.
 void MciCommandLine(Moment begun, MCIDEVICEID device, UINT command, DWORD_PTR flags,
                     const void* parms, MCIERROR result);
 void MciStringLine(Moment begun, const char* command, const char* returnText, UINT returnSize,
@@ -105,10 +101,8 @@ void WindowPropertySetLine(Moment begun, HWND window, const char* name, HANDLE v
                            BOOL result);
 void WindowPropertyLine(Moment begun, HWND window, const char* name, HANDLE result);
 void WindowPropertyRemovedLine(Moment begun, HWND window, const char* name, HANDLE result);
-void CurrentThreadLine(Moment begun, DWORD result);
 void ModuleKeptLine(Moment begun, bool result);
 void HostConsoleLine(Moment begun, const char* text);
-void HostUppercaseLine(Moment begun, const char* bytes, std::uint32_t length, std::uint32_t result);
 void HostSystemLine(Moment begun, const std::uint8_t* info, std::uint32_t result);
 void HostFindModuleLine(Moment begun, const char* name, std::uint32_t length, HostModule result);
 void HostCallModuleLine(Moment begun, HostModule module, const void* argument,
@@ -142,6 +136,18 @@ bool MciErrorText(MCIERROR error, char* text, UINT size);
 // alike: %u, %d, %x and %s, a width and the 0 flag, 32-bit numbers.
 constexpr std::size_t kFormatted = 1024;
 std::size_t Format(char* out, const char* format, va_list arguments);
+
+// The process as its first line tells it, each text NUL-terminated (empty
+// when it cannot be read), the local date and time as Windows keeps it.
+struct Process {
+  DWORD id;
+  char program[kPathSize];
+  std::uint16_t date[7];  // year, month, day, hour, minute, second, millisecond
+};
+void ReadProcess(Process* process);
+DWORD Thread();
+// The current folder, NUL-terminated (empty when it cannot be read).
+void CurrentFolder(char* folder, std::size_t size);
 
 }  // namespace sink
 

@@ -123,7 +123,7 @@ struct Call {
   DWORD to;
   UINT cmdShow;
   DWORD item;
-  DWORD_PTR returned;  // MCI_STATUS: the dwReturn answered
+  DWORD_PTR returned;  // MCI_STATUS: the dwReturn answered; MCI_OPEN: the wDeviceID
   DWORD thread;        // every call: the simulated thread it came from (SetCurrentThread)
   // The window property calls: the property's name (in `text`) and the value set.
   HANDLE value;

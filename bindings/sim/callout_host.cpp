@@ -98,9 +98,8 @@ void ConsoleLine(const char* text) {
 std::uint32_t UppercaseInPlace(char* bytes, std::uint32_t length) {
   sim::Call& call = Record(Api::UppercaseInPlace);
   call.flags = length;
-  return Intercept<std::uint32_t>(
-      call, [&] { return qvp::host::AsciiUppercase(bytes, length); },
-      [&](Moment begun, std::uint32_t result) { trace::HostUppercaseLine(begun, bytes, length, result); });
+  // Not traced: a request's two lines show its code before and after.
+  return Intercept<std::uint32_t>(call, [&] { return qvp::host::AsciiUppercase(bytes, length); });
 }
 
 std::uint32_t QueryOperatingSystem(std::uint8_t* info) {

@@ -50,9 +50,8 @@ using trace::Moment;
 
 DWORD CurrentThread() {
   sim::Call& call = Record(Api::CurrentThread);
-  return Intercept<DWORD>(
-      call, [] { return sim::state.currentThread; },
-      [](Moment begun, DWORD result) { trace::CurrentThreadLine(begun, result); });
+  // Not traced: a request's or message's first line names its thread.
+  return Intercept<DWORD>(call, [] { return sim::state.currentThread; });
 }
 
 bool KeepModuleLoaded() {

@@ -309,7 +309,12 @@ void SetStringHandler(StringHandler handler) {
 }
 
 void ErrorTextOf(MCIERROR error, char* text, std::size_t size) {
-  std::snprintf(text, size, "Simulated MCI error %u.", static_cast<unsigned>(error));
+  // As long as the longest of MCI's own texts, past the 96 characters at
+  // which the trace cuts a block's text.
+  std::snprintf(text, size,
+                "Simulated MCI error %u: a text as long as the longest of MCI's own, which "
+                "tell the user what to do next.",
+                static_cast<unsigned>(error));
 }
 
 }  // namespace sim
@@ -331,6 +336,8 @@ MCIERROR SendMciCommand(MCIDEVICEID device, UINT command, DWORD_PTR flags, void*
     const MCIERROR result = sim::Command(device, command, flags, parms);
     if (command == mci::kStatus && parms != nullptr) {
       call.returned = static_cast<MCI_DGV_STATUS_PARMS*>(parms)->dwReturn;
+    } else if (command == mci::kOpen && parms != nullptr && result == 0) {
+      call.returned = static_cast<MCI_DGV_OPEN_PARMS*>(parms)->wDeviceID;
     }
     return result;
   }, [&](Moment begun, MCIERROR result) {

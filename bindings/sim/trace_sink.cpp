@@ -23,6 +23,9 @@ struct Variable {
 
 struct TraceSink {
   Variable environment[kMaxVariables];
+  std::uint32_t process;
+  char program[kValueSize];
+  char folder[kValueSize];
   bool fileOpens;
   char target[kValueSize];
   char text[kTextCapacity];
@@ -51,6 +54,7 @@ void ResetTraceSink() {
   state.length = 0;
   state.text[0] = '\0';
   state.clock = 0;
+  SetTraceProcess(kTraceProcessId, kTraceProgram, kTraceFolder);
 }
 
 }  // namespace internal
@@ -93,6 +97,13 @@ void AdvanceClock(std::uint64_t microseconds) {
   state.clock += microseconds;
 }
 
+void SetTraceProcess(std::uint32_t id, const char* program, const char* folder) {
+  internal::EnsureReady();
+  state.process = id;
+  internal::CopyText(state.program, sizeof state.program, program);
+  internal::CopyText(state.folder, sizeof state.folder, folder);
+}
+
 }  // namespace sim
 
 namespace platform::trace::sink {
@@ -130,6 +141,20 @@ Moment Microseconds() { return state.clock; }
 
 bool MciErrorText(MCIERROR error, char* text, UINT size) {
   return sim::internal::MciTextOf(error, text, size);
+}
+
+void ReadProcess(Process* process) {
+  sim::internal::EnsureReady();
+  process->id = state.process;
+  sim::internal::CopyText(process->program, sizeof process->program, state.program);
+  const std::uint16_t date[] = {2025, 1, 2, 3, 4, 5, 6};  // kTraceDate
+  std::memcpy(process->date, date, sizeof date);
+}
+
+DWORD Thread() { return sim::internal::RunningThread(); }
+
+void CurrentFolder(char* folder, std::size_t size) {
+  sim::internal::CopyText(folder, size, state.folder);
 }
 
 // The C library's formatting, as user32's wvsprintfA makes the formats the

@@ -21,4 +21,13 @@ const char* TraceTarget();
 // The clock the trace reads: microseconds since Reset, moved only by this.
 void AdvanceClock(std::uint64_t microseconds);
 
+// The process the trace's first line tells of, and the current folder a
+// failed open's line names; Reset sets the ones below, and the local time
+// the first line gives is always kTraceDate.
+void SetTraceProcess(std::uint32_t id, const char* program, const char* folder);
+constexpr std::uint32_t kTraceProcessId = 1234;
+constexpr char kTraceProgram[] = "C:\\Screens\\screen.exe";
+constexpr char kTraceFolder[] = "C:\\Screens";
+constexpr char kTraceDate[] = "2025-01-02 03:04:05.006";
+
 }  // namespace sim

@@ -67,8 +67,9 @@ EntryAddress OwnExport(const char* name, std::uint32_t length) {
 
 void ConsoleLine(const char* text) { Traced(WriteConsoleLine, trace::HostConsoleLine, text); }
 
+// Not traced: a request's two lines show its code before and after.
 std::uint32_t UppercaseInPlace(char* bytes, std::uint32_t length) {
-  return Traced(qvp::host::AsciiUppercase, trace::HostUppercaseLine, bytes, length);
+  return qvp::host::AsciiUppercase(bytes, length);
 }
 
 std::uint32_t QueryOperatingSystem(std::uint8_t* info) {

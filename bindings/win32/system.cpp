@@ -122,6 +122,7 @@ HANDLE RemoveWindowProperty(HWND window, const char* name) {
   return Traced(RemovePropA, trace::WindowPropertyRemovedLine, window, name);
 }
 
-DWORD CurrentThread() { return Traced(GetCurrentThreadId, trace::CurrentThreadLine); }
+// Not traced: a request's or message's first line names its thread.
+DWORD CurrentThread() { return GetCurrentThreadId(); }
 
 }  // namespace platform

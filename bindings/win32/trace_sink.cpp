@@ -16,6 +16,7 @@ constexpr char kOlderSuffix[] = ".1";
 char path[MAX_PATH];
 char olderPath[MAX_PATH + sizeof kOlderSuffix];
 HANDLE file;  // null: no file
+HANDLE guard;  // OpenGuard's
 bool debugger;
 LARGE_INTEGER frequency;  // 0: no performance counter, GetTickCount instead
 
@@ -30,6 +31,22 @@ HANDLE OpenShared(DWORD disposition) {
                          disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
   return opened == INVALID_HANDLE_VALUE ? nullptr : opened;
+}
+
+// A mutex named for the file, which every process that traces to it takes
+// while it finds the file's end and writes its line there, so that lines
+// of processes writing at once never land on one another. The name is
+// made of a hash of the full path, lower-cased: a path may be longer than
+// a name may be. Null: none, and lines are written unguarded.
+HANDLE OpenGuard() {
+  std::uint32_t hash = 2166136261u;
+  for (const char* c = path; *c != '\0'; ++c) {
+    const char lower = *c >= 'A' && *c <= 'Z' ? static_cast<char>(*c - 'A' + 'a') : *c;
+    hash = (hash ^ static_cast<unsigned char>(lower)) * 16777619u;
+  }
+  char name[32];
+  wsprintfA(name, "qvplayer trace %08x", static_cast<unsigned>(hash));
+  return CreateMutexA(nullptr, FALSE, name);
 }
 
 // The file's end, where the next line goes: other processes may have
@@ -63,6 +80,7 @@ bool Open(const char* name) {
     std::memcpy(olderPath, path, length);
     std::memcpy(olderPath + length, kOlderSuffix, sizeof kOlderSuffix);
     file = OpenShared(OPEN_ALWAYS);
+    if (file != nullptr) guard = OpenGuard();
     QueryPerformanceFrequency(&frequency);
   }
   SetLastError(error);
@@ -85,6 +103,9 @@ void Write(char* line, std::size_t length) {
     line[length] = '\r';
     line[length + 1] = '\n';
     const DWORD size = static_cast<DWORD>(length + 2);
+    // A process that holds the guard longer than a second has hung or
+    // stopped: the line is written without it.
+    const DWORD waited = guard != nullptr ? WaitForSingleObject(guard, 1000) : WAIT_FAILED;
     DWORD end = End();
     if (end != INVALID_SET_FILE_POINTER && end + size > kCap) {
       Rotate();
@@ -93,6 +114,7 @@ void Write(char* line, std::size_t length) {
     // One write a line, so that a line is never split, nor lost once written.
     DWORD written = 0;
     if (end != INVALID_SET_FILE_POINTER) WriteFile(file, line, size, &written, nullptr);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) ReleaseMutex(guard);
   }
   SetLastError(error);
 }
@@ -109,6 +131,29 @@ Moment Microseconds() {
 
 bool MciErrorText(MCIERROR error, char* text, UINT size) {
   return mciGetErrorStringA(error, text, size) != 0;
+}
+
+void ReadProcess(Process* process) {
+  const DWORD error = GetLastError();
+  process->id = GetCurrentProcessId();
+  const DWORD length = GetModuleFileNameA(nullptr, process->program, sizeof process->program);
+  if (length >= sizeof process->program) process->program[0] = '\0';
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  const WORD date[] = {now.wYear, now.wMonth,  now.wDay,         now.wHour,
+                       now.wMinute, now.wSecond, now.wMilliseconds};
+  std::memcpy(process->date, date, sizeof date);
+  SetLastError(error);
+}
+
+DWORD Thread() { return GetCurrentThreadId(); }
+
+void CurrentFolder(char* folder, std::size_t size) {
+  // The host's last error is its own: the trace leaves it as it was.
+  const DWORD error = GetLastError();
+  const DWORD length = GetCurrentDirectoryA(static_cast<DWORD>(size), folder);
+  if (length == 0 || length >= size) folder[0] = '\0';
+  SetLastError(error);
 }
 
 std::size_t Format(char* out, const char* format, va_list arguments) {

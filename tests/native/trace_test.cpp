@@ -1,8 +1,9 @@
-// The trace on the simulated platform: the lines of a request, its calls and
-// the messages the window procedure acts on, in order, with each call's
-// result and the times; what a setting that turns it off or that it cannot
-// use leaves; and that on or off the module makes the same calls and hands
-// back the same blocks.
+// The trace on the simulated platform: the process's first line; the lines
+// of a request, its calls and the messages the window procedure acts on, in
+// order, with each call's result and the times, each line with its process;
+// the lookups it leaves out; what a setting that turns it off or that it
+// cannot use leaves; and that on or off the module makes the same calls and
+// hands back the same blocks.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,9 @@ namespace n = numbers;
 
 constexpr char kSetting[] = "QVPLAYER_TRACE";
 constexpr char kTraceFile[] = "C:\\Screens\\qvplayer-trace.txt";
-constexpr std::size_t kTimeWidth = 11;  // "     0.000 " before what a line says
+// What every line of the simulated process starts with: its id, 5 wide.
+constexpr char kProcess[] = " 1234 ";
+constexpr std::size_t kTimeWidth = 11;  // "     0.000 " after it
 
 std::vector<std::string> AllLines() {
   std::vector<std::string> lines;
@@ -33,9 +36,17 @@ std::vector<std::string> AllLines() {
   return lines;
 }
 
-// What a line says, its time left out (its indent kept).
+// What a line says, its process and its time left out (its indent kept).
 std::string Said(const std::string& line) {
-  return line.size() > kTimeWidth ? line.substr(kTimeWidth) : line;
+  const std::size_t start = sizeof kProcess - 1 + kTimeWidth;
+  return line.compare(0, sizeof kProcess - 1, kProcess) == 0 && line.size() > start
+             ? line.substr(start)
+             : "(not of the process) " + line;
+}
+
+// The time a line gives.
+std::string TimeOf(const std::string& line) {
+  return line.substr(sizeof kProcess - 1, kTimeWidth);
 }
 
 // How a line writes a handle or a procedure: in hex, from its number.
@@ -103,38 +114,92 @@ TEST_F(Trace, AVideoRequestWritesEachCallInOrderWithItsResultAndTime) {
   sim::During(Api::SendMciCommand, n::kMciPlay, [] { sim::AdvanceClock(500); });
   ASSERT_EQ(Request("aavi", "  a.avi  ", w1).status(), 0u);
 
+  // The code's uppercasing, the lookups of the device id that find the
+  // device the open gave, the full handles of windows named by them, the
+  // thread and the window's thread that are the request's own: calls made,
+  // lines left out.
   const std::string window = Hex(w1);
   const std::string host = Hex(&sim::HostWndProc);
   const std::string made = Hex(calls::DeviceOf(1).popUp);  // the window the open made
   const std::vector<std::string> expected = {
-      "     1.000 > aavi value " + window + " window " + window + " \"  a.avi\"",
-      "     1.000   host: uppercase 4 bytes -> 4 (0.000 ms)",
-      "     1.000   GetWindow " + window + ", its full handle -> " + window + " (0.000 ms)",
-      "    20.250   mciSendCommand OPEN AVIVideo \"a.avi\" alias QVanimation flags 0x102602 -> 0, "
-      "device 1 (19.250 ms)",
-      "    20.250   mciGetDeviceID QVanimation -> 1 (0.000 ms)",
-      "    20.250   GetCurrentThreadId -> 1 (0.000 ms)",
-      "    20.250   LoadLibrary of the module's own file -> a reference more (0.000 ms)",
-      "    20.250   mciGetDeviceID QVanimation -> 1 (0.000 ms)",
-      "    20.250   mciSendCommand 1 STATUS window flags 0x102 -> 0, " + made + " (0.000 ms)",
-      "    20.250   GetWindow " + made + ", its full handle -> " + made + " (0.000 ms)",
-      "    20.250   GetWindowThreadProcessId " + window + " -> 1 (0.000 ms)",
-      "    20.250   GetCurrentThreadId -> 1 (0.000 ms)",
-      "    20.250   mciGetDeviceID QVanimation -> 1 (0.000 ms)",
-      "    20.250   mciSendCommand 1 WINDOW hwnd " + Hex(Low16(w1)) +
+      " 1234      1.000 > aavi value " + window + " window " + window + " \"  a.avi\"",
+      " 1234     20.250   mciSendCommand OPEN AVIVideo \"a.avi\" alias QVanimation flags 0x102602 -> "
+      "0, device 1 (19.250 ms)",
+      " 1234     20.250   LoadLibrary of the module's own file -> a reference more (0.000 ms)",
+      " 1234     20.250   mciSendCommand 1 STATUS window flags 0x102 -> 0, " + made + " (0.000 ms)",
+      " 1234     20.250   mciSendCommand 1 WINDOW hwnd " + Hex(Low16(w1)) +
           " flags 0x10002 -> 0 (0.000 ms)",
-      "    20.250   GetClientRect " + window + " -> 1 (0,0)-(320,240) (0.000 ms)",
-      "    20.250   mciGetDeviceID QVanimation -> 1 (0.000 ms)",
-      "    20.250   mciSendCommand 1 PUT destination (0,0)-(320,240) flags 0x50002 -> 0 (0.000 ms)",
-      "    20.250   mciGetDeviceID QVanimation -> 1 (0.000 ms)",
-      "    20.750   mciSendCommand 1 PLAY from 0 flags 0x4 -> 0 (0.500 ms)",
-      "    20.750   GetProp " + window + " \"QVP_wndProc.previous\" -> 0x0 (0.000 ms)",
-      "    20.750   SetWindowLongPtr " + window + " GWLP_WNDPROC QVP_wndProc -> " + host +
+      " 1234     20.250   GetClientRect " + window + " -> 1 (0,0)-(320,240) (0.000 ms)",
+      " 1234     20.250   mciSendCommand 1 PUT destination (0,0)-(320,240) flags 0x50002 -> 0 (0.000 ms)",
+      " 1234     20.750   mciSendCommand 1 PLAY from 0 flags 0x4 -> 0 (0.500 ms)",
+      " 1234     20.750   GetProp " + window + " \"QVP_wndProc.previous\" -> 0x0 (0.000 ms)",
+      " 1234     20.750   SetWindowLongPtr " + window + " GWLP_WNDPROC QVP_wndProc -> " + host +
           " (0.000 ms)",
-      "    20.750   SetProp " + window + " \"QVP_wndProc.previous\" " + host + " -> 1 (0.000 ms)",
-      "    20.750 < AAVI status 0 value " + window + " (19.750 ms)",
+      " 1234     20.750   SetProp " + window + " \"QVP_wndProc.previous\" " + host + " -> 1 (0.000 ms)",
+      " 1234     20.750 < AAVI status 0 value " + window + " (19.750 ms)",
   };
   EXPECT_EQ(Joined(NewLines(true)), Joined(expected));
+  EXPECT_EQ(sim::Count(Api::GetMciDeviceId), 5u) << "the lookups were made all the same";
+  EXPECT_EQ(sim::Count(Api::FullWindowHandle), 2u);
+  EXPECT_EQ(sim::Count(Api::CurrentThread), 2u);
+  EXPECT_EQ(sim::Count(Api::UppercaseInPlace), 1u);
+}
+
+// --- The process -------------------------------------------------------------
+
+TEST_F(Trace, TheFirstLineNamesTheModuleTheProcessAndWhereItRuns) {
+  sim::AdvanceClock(7000000);  // the process ran a while before
+  Request("RESZ");
+  const std::vector<std::string> lines = AllLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(" 1234      0.000 qvplayer ") + QVP_VERSION + " " +
+                          std::to_string(8 * sizeof(void*)) + "-bit, trace begun " +
+                          sim::kTraceDate + ", process 1234 thread 1, program \"" +
+                          sim::kTraceProgram + "\", current folder \"" + sim::kTraceFolder + "\"");
+  EXPECT_EQ(Said(lines[1]), "> RESZ value 0x0 window 0x0 \"\"") << "the request after it";
+  EXPECT_EQ(std::string(sim::TraceText()).find("qvplayer ", lines[0].size()), std::string::npos)
+      << "one first line a process";
+}
+
+// Processes that append to one file, as a screen's do or qvhost's children:
+// each line carries its process, so that a reader keeps them apart.
+TEST_F(Trace, EveryLineOfAProcessStartsWithItsId) {
+  struct Run {
+    std::uint32_t id;
+    std::string prefix;  // the id as a line starts with it
+    std::string text;
+  };
+  std::vector<Run> runs = {{1234, " 1234 ", ""}, {42, "   42 ", ""}, {4294543717u, "4294543717 ", ""}};
+  for (Run& run : runs) {
+    sim::Reset();
+    qvp::player = qvp::PlayerState{};
+    sim::SetEnvironment(kSetting, kTraceFile);
+    sim::SetTraceProcess(run.id, "C:\\Screens\\screen.exe", "C:\\Screens");
+    const HWND window = sim::CreateWindow(320, 240);
+    Request("AAVI", "a.avi", window);
+    sim::SendMessage(window, n::kWmPaint);
+    Request("MCIE");
+    run.text = sim::TraceText();
+  }
+  std::string file;
+  for (const Run& run : runs) file += run.text;
+
+  std::istringstream all(file);
+  std::vector<std::string> apart(runs.size());
+  for (std::string line; std::getline(all, line);) {
+    std::size_t owner = runs.size();
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      if (line.compare(0, runs[r].prefix.size(), runs[r].prefix) == 0) owner = r;
+    }
+    ASSERT_LT(owner, runs.size()) << "a line of no process: " << line;
+    apart[owner] += line + "\n";
+  }
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    EXPECT_EQ(apart[r], runs[r].text) << "the lines of process " << runs[r].id;
+    EXPECT_EQ(runs[r].text.find(runs[r].prefix + "     0.000 qvplayer "), 0u) << runs[r].text;
+    EXPECT_NE(runs[r].text.find("process " + std::to_string(runs[r].id) + " thread 1,"),
+              std::string::npos);
+  }
 }
 
 // Which kind of call a line of a call writes, by the name it starts with.
@@ -155,14 +220,12 @@ constexpr CallName kCallNames[] = {
     {"GetClientRect ", Api::ReadClientRect},
     {"GetWindowLongPtr ", Api::WindowProcOf},
     {"GetWindowThreadProcessId ", Api::WindowThread},
-    {"GetCurrentThreadId ", Api::CurrentThread},
     {"LoadLibrary ", Api::KeepModuleLoaded},
     {"GetWindow ", Api::FullWindowHandle},
     {"GetProp ", Api::WindowProperty},
     {"SetProp ", Api::SetWindowProperty},
     {"RemoveProp ", Api::RemoveWindowProperty},
     {"host: console line ", Api::ConsoleLine},
-    {"host: uppercase ", Api::UppercaseInPlace},
     {"host: operating system ", Api::QueryOperatingSystem},
     {"host: find module ", Api::FindModule},
     {"host: call module ", Api::CallModule},
@@ -171,8 +234,10 @@ constexpr CallName kCallNames[] = {
 
 // A run of requests and messages that makes every kind of call but the
 // fatal error, a failure among them, all inside requests and messages the
-// procedure acts on. Nothing is nested in a call: a call's line is written
-// as it returns, after the lines of what ran inside it.
+// procedure acts on, and each lookup the trace writes only when it finds
+// what the trace has not told: a device closed behind the module's back, a
+// window named by its low 16 bits, a window of another thread. Nothing is nested in a call: a call's line is
+// written as it returns, after the lines of what ran inside it.
 void EveryKindOfCall(HWND window) {
   const auto request = [](const char* code, const std::string& text, HWND in) {
     Block block(code, text, Number(in));
@@ -180,18 +245,48 @@ void EveryKindOfCall(HWND window) {
   };
   QVPLAYER(nullptr, nullptr, nullptr);  // the console line
   request("AAVI", "a.avi", window);
+  request("AAVI", "a.avi", Low16(window));  // a name whose full handle is another
   sim::ResizeWindow(window, 400, 300);
   sim::SendMessage(window, n::kWmPaint);
   request("MCI ", "status QVanimation length", window);
   request("MCIR", "", nullptr);
   sim::FailNext(Api::SendMciCommand, n::kMciPlay, n::kCannotPlay);
   request("AWAV", "chime.wav", nullptr);
+  request("AWAV", "chime.wav", nullptr);
+  request("MCI ", "close QVwaveaudio", nullptr);
+  request("AWAV", "chime.wav", nullptr);  // its lookup finds no device
+  const HWND other = sim::CreateWindow(100, 100);
+  sim::SetWindowThread(other, 2);
+  request("AAVI", "a.avi", other);
   const HWND stray = sim::CreateWindow(100, 100, QVP_wndProc);
   sim::SendMessage(stray, n::kWmPaint);
   sim::DestroyWindow(window);
 }
 
-TEST_F(Trace, WritesOneLineForEachCallTheModuleMakesInTheLogsOrder) {
+// Whether the trace leaves a call's line out: the uppercasing and the
+// current thread, which the request's lines tell; a lookup of the device id
+// that finds what an open or the last lookup written gave; a window's full
+// handle that is the name it was asked by; a window's thread that is the
+// request's (thread 1 in these runs).
+bool LeftOut(const sim::Call& call, std::vector<std::pair<std::string, unsigned>>& known) {
+  if (call.api == Api::UppercaseInPlace || call.api == Api::CurrentThread) return true;
+  if (call.api == Api::WindowThread) return call.result == 1;
+  if (call.api == Api::FullWindowHandle) return call.result == reinterpret_cast<std::uintptr_t>(call.window);
+  if (call.api != Api::GetMciDeviceId && call.api != Api::SendMciCommand) return false;
+  const std::string alias = call.api == Api::GetMciDeviceId ? call.text : call.alias;
+  const auto id = static_cast<unsigned>(call.api == Api::GetMciDeviceId ? call.result : call.returned);
+  if (call.api == Api::SendMciCommand && (call.message != n::kMciOpen || call.result != 0)) return false;
+  for (auto& entry : known) {
+    if (entry.first != alias) continue;
+    const bool same = entry.second == id;
+    entry.second = id;
+    return call.api == Api::GetMciDeviceId && same;
+  }
+  known.emplace_back(alias, id);
+  return false;
+}
+
+TEST_F(Trace, WritesALineForEachCallButTheLookupsThatFindWhatItToldInTheLogsOrder) {
   EveryKindOfCall(w1);
 
   std::vector<Api> written;
@@ -199,6 +294,7 @@ TEST_F(Trace, WritesOneLineForEachCallTheModuleMakesInTheLogsOrder) {
     const std::string said = Said(line);
     const std::size_t start = said.find_first_not_of(' ');
     if (said.compare(start, 2, "> ") == 0 || said.compare(start, 2, "< ") == 0) continue;
+    if (said.compare(0, 9, "qvplayer ") == 0) continue;  // the process's first line
     bool known = false;
     for (const CallName& name : kCallNames) {
       if (said.compare(start, std::strlen(name.start), name.start) == 0) {
@@ -210,12 +306,19 @@ TEST_F(Trace, WritesOneLineForEachCallTheModuleMakesInTheLogsOrder) {
   }
   std::vector<Api> made;
   std::vector<bool> kinds(sim::kApiCount, false);
+  std::vector<std::pair<std::string, unsigned>> devices;
+  std::size_t leftOut = 0;
   for (std::size_t i = 0; i < sim::CallCount(); ++i) {
-    const Api api = sim::CallAt(i).api;
-    if (api == Api::HostWindowProc) continue;  // the host's own procedure, not a call of the module's
-    made.push_back(api);
-    kinds[static_cast<std::size_t>(api)] = true;
+    const sim::Call& call = sim::CallAt(i);
+    if (call.api == Api::HostWindowProc) continue;  // the host's own procedure, not a call of the module's
+    if (LeftOut(call, devices)) {
+      ++leftOut;
+      continue;
+    }
+    made.push_back(call.api);
+    kinds[static_cast<std::size_t>(call.api)] = true;
   }
+  EXPECT_GT(leftOut, 10u) << "the run makes lookups that find what the trace told";
   ASSERT_EQ(written.size(), made.size()) << "a line for each call";
   for (std::size_t i = 0; i < made.size(); ++i) {
     ASSERT_EQ(sim::ApiName(written[i]), std::string(sim::ApiName(made[i]))) << "line of call " << i;
@@ -234,11 +337,12 @@ struct FailureCase : NamedCase {
   UINT message;
   MCIERROR error;
   const char* call;  // the failed call's line starts so
+  bool opens;        // the call opens a file: the current folder follows MCI's text
 };
 
 class TraceFailure : public Trace, public ::testing::WithParamInterface<FailureCase> {};
 
-TEST_P(TraceFailure, TheFailedCallsLineHoldsMcisTextFetchedByTheTraceItself) {
+TEST_P(TraceFailure, TheFailedCallsLineHoldsMcisTextWholeFetchedByTheTraceItself) {
   const FailureCase& c = GetParam();
   StartTrace();
   sim::FailNext(c.api, c.message, c.error);
@@ -247,7 +351,8 @@ TEST_P(TraceFailure, TheFailedCallsLineHoldsMcisTextFetchedByTheTraceItself) {
   const std::string text = c.error >= 256 && c.error < 512
                                ? " \"" + MciText(c.error) + "\""
                                : ", MCI has no text for it";
-  const std::string result = " -> " + std::to_string(c.error) + text + " (0.000 ms)";
+  const std::string folder = c.opens ? std::string(", current folder \"") + sim::kTraceFolder + "\"" : "";
+  const std::string result = " -> " + std::to_string(c.error) + text + folder + " (0.000 ms)";
   bool found = false;
   for (const std::string& line : NewLines()) {
     if (line.find(c.call) != 2) continue;
@@ -264,13 +369,17 @@ INSTANTIATE_TEST_SUITE_P(
     Calls, TraceFailure,
     ::testing::Values(
         FailureCase{{"OpenOfAMissingClip"}, "AAVI", "missing.avi", Api::SendMciCommand,
-                    n::kMciOpen, n::kFileNotFound, "mciSendCommand OPEN AVIVideo \"missing.avi\""},
+                    n::kMciOpen, n::kFileNotFound, "mciSendCommand OPEN AVIVideo \"missing.avi\"",
+                    true},
         FailureCase{{"PlayOfAWave"}, "SWAV", "chime.wav", Api::SendMciCommand, n::kMciPlay,
-                    n::kCannotPlay, "mciSendCommand 1 PLAY from 0 flags 0x6"},
+                    n::kCannotPlay, "mciSendCommand 1 PLAY from 0 flags 0x6", false},
         FailureCase{{"CommandString"}, "MCI ", "bogus", Api::SendMciString, sim::kAnyMessage,
-                    n::kInvalidDeviceName, "mciSendString \"bogus\""},
+                    n::kInvalidDeviceName, "mciSendString \"bogus\"", false},
+        FailureCase{{"CommandStringThatOpens"}, "MCI ", "Open clips\\x.avi alias x", Api::SendMciString,
+                    sim::kAnyMessage, n::kFileNotFound, "mciSendString \"Open clips\\x.avi alias x\"",
+                    true},
         FailureCase{{"ANumberMciHasNoTextFor"}, "AAVI", "a.avi", Api::SendMciCommand,
-                    n::kMciWindow, n::kUnknownError, "mciSendCommand 1 WINDOW hwnd"}),
+                    n::kMciWindow, n::kUnknownError, "mciSendCommand 1 WINDOW hwnd", false}),
     CaseName<FailureCase>);
 
 TEST_F(Trace, AFailedOpenIsFollowedByTheModulesOwnQuestionForTheText) {
@@ -280,9 +389,8 @@ TEST_F(Trace, AFailedOpenIsFollowedByTheModulesOwnQuestionForTheText) {
   const std::string text = "\"" + MciText(n::kFileNotFound) + "\"";
   const std::vector<std::string> expected = {
       "> AAVI value 0x0 window 0x0 \"missing.avi\"",
-      "  host: uppercase 4 bytes -> 0 (0.000 ms)",
       "  mciSendCommand OPEN AVIVideo \"missing.avi\" alias QVanimation style 0x10c00000 flags "
-      "0x112602 -> 275 " + text + " (0.000 ms)",
+      "0x112602 -> 275 " + text + ", current folder \"C:\\Screens\" (0.000 ms)",
       "  mciGetErrorString 275 -> 1 " + text + " (0.000 ms)",
       "< AAVI status 3 value 0x0 (0.000 ms)",
   };
@@ -291,6 +399,78 @@ TEST_F(Trace, AFailedOpenIsFollowedByTheModulesOwnQuestionForTheText) {
   ASSERT_EQ(Request("mcie").trimmedText(), MciText(n::kFileNotFound));
   EXPECT_EQ(NewLines().back(), "< MCIE status 0 value 0x0 " + text + " (0.000 ms)")
       << "the text handed back";
+}
+
+// What a field engineer needs of an open that failed: the file exactly as
+// MCI was given it, however long, the folder a name without one is taken
+// in, and MCI's reason.
+TEST_F(Trace, AFailedOpenNamesTheFileWholeAndTheFolderItWasGivenIn) {
+  const std::string folder = "D:\\Customer screens\\" + std::string(150, 'f') + "\\line 7";
+  sim::SetTraceProcess(sim::kTraceProcessId, sim::kTraceProgram, folder.c_str());
+  StartTrace();
+  const std::string name = "clips\\" + std::string(180, 'n') + " intro\xe9.avi";
+  sim::FailNext(Api::SendMciCommand, n::kMciOpen, n::kFileNotFound);
+  ASSERT_EQ(Request("AWAV", "\"" + name + "\"", nullptr).status(), 2u);
+
+  const std::vector<std::string> lines = NewLines();
+  ASSERT_EQ(lines.size(), 4u) << Joined(lines);
+  const std::string shown = "clips\\" + std::string(180, 'n') + " intro\\xe9.avi";
+  EXPECT_EQ(lines[1], "  mciSendCommand OPEN waveaudio \"" + shown +
+                          "\" alias QVwaveaudio flags 0x2602 -> 275 \"" + MciText(n::kFileNotFound) +
+                          "\", current folder \"" + folder + "\" (0.000 ms)");
+  EXPECT_GT(MciText(n::kFileNotFound).size(), 96u) << "a text that a cut would shorten";
+}
+
+// --- The lookups it tells only when they find news ------------------------------
+
+TEST_F(Trace, ALookupIsWrittenOnlyWhenItFindsAnotherDeviceThanTheLinesTold) {
+  ASSERT_EQ(Request("AAVI", "a.avi", w1).status(), 0u);
+  Request("MCI ", "close QVanimation", w1);  // behind the module's back
+  NewLines();
+  const std::size_t before = sim::Count(Api::GetMciDeviceId);
+  // Answered as MCI answers for a closed device, then opened afresh.
+  ASSERT_EQ(Request("AAVI", "a.avi", w1).status(), 5u);
+  ASSERT_EQ(Request("AAVI", "a.avi", w1).status(), 0u);
+
+  std::vector<std::string> lookups;
+  for (const std::string& line : NewLines()) {
+    if (line.find("mciGetDeviceID") != std::string::npos || line.find(" OPEN ") != std::string::npos) {
+      lookups.push_back(line.substr(0, line.find(" (")));
+    }
+  }
+  const std::vector<std::string> expected = {
+      "  mciGetDeviceID QVanimation -> 0",
+      "  mciSendCommand OPEN AVIVideo \"a.avi\" alias QVanimation flags 0x102602 -> 0, device 2",
+  };
+  EXPECT_EQ(Joined(lookups), Joined(expected));
+  EXPECT_GT(sim::Count(Api::GetMciDeviceId) - before, 2u) << "the lookups not written were made";
+}
+
+TEST_F(Trace, AThreadIsNamedWhereARequestComesInOnAnotherOrAWindowIsAnothers) {
+  StartTrace();
+  sim::SetCurrentThread(2);
+  Request("RESZ");
+  Request("RESZ");
+  sim::SetCurrentThread(1);
+  Request("RESZ");
+  const HWND other = sim::CreateWindow(100, 100);
+  sim::SetWindowThread(other, 3);
+  EXPECT_EQ(Request("AAVI", "a.avi", other).status(), 5u);
+
+  std::vector<std::string> firsts;
+  for (const std::string& line : NewLines()) {
+    if (line.compare(0, 2, "> ") == 0 || line.find("Thread") != std::string::npos) {
+      firsts.push_back(line);
+    }
+  }
+  const std::vector<std::string> expected = {
+      "> RESZ value 0x0 window 0x0 \"\" thread 2",
+      "> RESZ value 0x0 window 0x0 \"\"",
+      "> RESZ value 0x0 window 0x0 \"\" thread 1",
+      "> AAVI value " + Hex(other) + " window " + Hex(other) + " \"a.avi\"",
+      "  GetWindowThreadProcessId " + Hex(other) + " -> 3 (0.000 ms)",
+  };
+  EXPECT_EQ(Joined(firsts), Joined(expected));
 }
 
 // --- Nesting -------------------------------------------------------------------
@@ -304,15 +484,10 @@ TEST_F(Trace, ARequestNestedInACallIsWrittenOneLevelDeeper) {
   ASSERT_EQ(Request("AWAV", "chime.wav", nullptr).status(), 0u);
   const std::vector<std::string> expected = {
       "> AWAV value 0x0 window 0x0 \"chime.wav\"",
-      "  host: uppercase 4 bytes -> 0 (0.000 ms)",
       "  mciSendCommand OPEN waveaudio \"chime.wav\" alias QVwaveaudio flags 0x2602 -> 0, device 1 "
       "(0.000 ms)",
-      "  mciGetDeviceID QVwaveaudio -> 1 (0.000 ms)",
-      "  GetCurrentThreadId -> 1 (0.000 ms)",
       "  LoadLibrary of the module's own file -> a reference more (0.000 ms)",
-      "  mciGetDeviceID QVwaveaudio -> 1 (0.000 ms)",
       "  > MCIR value 0x0 window 0x0 \"\"",
-      "    host: uppercase 4 bytes -> 0 (0.000 ms)",
       "  < MCIR status 0 value 0x0 \"\" (0.000 ms)",
       "  mciSendCommand 1 PLAY from 0 flags 0x4 -> 0 (2.000 ms)",
       "< AWAV status 0 value 0x0 (2.000 ms)",
@@ -501,6 +676,9 @@ TEST_F(Trace, TheLastLineShowsTheReturnTextAndItsNumber) {
 TEST_F(Trace, ACallWithoutABlockIsWrittenWithItsConsoleLine) {
   QVPLAYER(nullptr, nullptr, nullptr);
   const std::vector<std::string> expected = {
+      std::string("qvplayer ") + QVP_VERSION + " " + std::to_string(8 * sizeof(void*)) + "-bit, trace begun " +
+          sim::kTraceDate + ", process 1234 thread 1, program \"C:\\Screens\\screen.exe\", "
+          "current folder \"C:\\Screens\"",
       "> no parameter block",
       "  host: console line \"This module is designed to be called via the Quorvane CALLOUT "
       "mechanism.\" (0.000 ms)",
@@ -516,8 +694,8 @@ TEST_F(Trace, TimesCountFromTheFirstRequest) {
   Request("RESZ");
   const std::vector<std::string> lines = NewLines(true);
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines.front().substr(0, kTimeWidth), "     0.000 ");
-  EXPECT_EQ(lines.back().substr(0, kTimeWidth), "     1.500 ");
+  EXPECT_EQ(TimeOf(lines.front()), "     0.000 ");
+  EXPECT_EQ(TimeOf(lines.back()), "     1.500 ");
 }
 
 // --- The setting ---------------------------------------------------------------

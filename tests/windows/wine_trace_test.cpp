@@ -1,9 +1,12 @@
 // The trace as a user meets it, against the real kernel32, winmm and user32:
-// the demo script run by qvhost with QVPLAYER_TRACE set writes a request
-// line for each request of its transcript; a trace file that cannot be
-// made changes nothing the host sees; the file can be read while the
-// module writes it, and a process that dies loses no line it wrote; and a
-// long run leaves the capped file and one older one, no more.
+// the demo script run by qvhost with QVPLAYER_TRACE set writes its
+// process's first line, then a request line for each request of its
+// transcript, and its failed open names the file, the folder and MCI's
+// text; processes that write one file at once, and /check's children one
+// after another, stay apart line by line; a trace file that cannot be made
+// changes nothing the host sees; the file can be read while the module
+// writes it, and a process that dies loses no line it wrote; and a long run
+// leaves the capped file and one older one, no more.
 //
 // The setting is read once a process, so each case runs in a process of
 // its own: qvhost, or this program again as a child that makes requests.
@@ -13,6 +16,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,7 +31,6 @@ constexpr char kSetting[] = "QVPLAYER_TRACE";
 // then the trace read while the module still holds it, and a crash.
 constexpr char kChildVariable[] = "QVP_TRACE_TEST_CHILD";
 constexpr std::size_t kCap = 4u << 20;
-constexpr std::size_t kTimeWidth = 11;  // "     0.000 " before what a line says
 
 std::string Contents(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -35,16 +39,38 @@ std::string Contents(const std::string& path) {
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// Whether a line starts as every line does: its time, in ms with three
-// decimals, right-aligned in 10 characters, then a space.
-bool StartsWithItsTime(const std::string& line) {
-  if (line.size() <= kTimeWidth || line[kTimeWidth - 1] != ' ' || line[6] != '.') return false;
-  const std::size_t digits = line.find_first_not_of(' ');
-  if (digits >= 6) return false;
-  for (std::size_t i = digits; i < kTimeWidth - 1; ++i) {
-    if (i != 6 && (line[i] < '0' || line[i] > '9')) return false;
+bool Digits(const std::string& text, std::size_t from, std::size_t to) {
+  if (from >= to || to > text.size()) return false;
+  for (std::size_t i = from; i < to; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
   }
   return true;
+}
+
+// A line as every line starts: its process's id right-aligned in 5
+// characters (wider when it needs more), a space, the time in ms with three
+// decimals right-aligned in 10, a space, then what it says.
+struct Parsed {
+  bool whole = false;  // false: the line does not start so
+  std::string process;
+  std::string said;
+};
+
+Parsed Parse(const std::string& line) {
+  Parsed parsed;
+  const std::size_t id = line.find_first_not_of(' ');
+  const std::size_t idEnd = line.find(' ', id);
+  if (idEnd == std::string::npos || idEnd < 5 || !Digits(line, id, idEnd)) return parsed;
+  const std::size_t time = idEnd + 1;  // "    12.345 "
+  if (line.size() <= time + 10 || line[time + 10] != ' ' || line[time + 6] != '.') return parsed;
+  const std::size_t digits = line.find_first_not_of(' ', time);
+  if (digits >= time + 6 || !Digits(line, digits, time + 6) || !Digits(line, time + 7, time + 10)) {
+    return parsed;
+  }
+  parsed.whole = true;
+  parsed.process = line.substr(id, idEnd - id);
+  parsed.said = line.substr(time + 11);
+  return parsed;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -106,44 +132,64 @@ struct Outcome {
   std::string out;
 };
 
-// Runs `commandLine` in `folder` with QVPLAYER_TRACE set to `setting` (not
-// set when empty) and `child` as this program's child case; standard
-// output is kept.
-Outcome RunWith(const std::string& setting, const std::string& child, std::string commandLine,
-            const std::string& folder) {
+// A process started, its standard output going to a file of its own.
+struct Launched {
+  HANDLE process = nullptr;
+  HANDLE output = nullptr;
+  std::string out;
+};
+
+// Starts `commandLine` in `folder` with QVPLAYER_TRACE set to `setting` (not
+// set when empty) and `child` as this program's child case.
+Launched Launch(const std::string& setting, const std::string& child, std::string commandLine,
+                const std::string& folder) {
   static int runs = 0;
-  const std::string out = folder + "run-" + std::to_string(++runs) + ".out";
+  Launched launched;
+  launched.out = folder + "run-" + std::to_string(++runs) + ".out";
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const HANDLE output = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  Outcome run{~0ul, ""};
-  if (output == INVALID_HANDLE_VALUE) return run;
+  launched.output = CreateFileA(launched.out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (launched.output == INVALID_HANDLE_VALUE) return launched;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = output;
+  startup.hStdOutput = launched.output;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   SetEnvironmentVariableA(kSetting, setting.empty() ? nullptr : setting.c_str());
   SetEnvironmentVariableA(kChildVariable, child.empty() ? nullptr : child.c_str());
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                      folder.c_str(), &startup, &process);
+  if (CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
+                     &startup, &process)) {
+    CloseHandle(process.hThread);
+    launched.process = process.hProcess;
+  }
   SetEnvironmentVariableA(kSetting, nullptr);
   SetEnvironmentVariableA(kChildVariable, nullptr);
-  if (started) {
-    if (WaitForSingleObject(process.hProcess, 240000) == WAIT_OBJECT_0) {
-      GetExitCodeProcess(process.hProcess, &run.exitCode);
+  return launched;
+}
+
+// Waits for it (ending it after 4 minutes) and reads what it wrote.
+Outcome Finish(Launched& launched) {
+  Outcome run{~0ul, ""};
+  if (launched.process != nullptr) {
+    if (WaitForSingleObject(launched.process, 240000) == WAIT_OBJECT_0) {
+      GetExitCodeProcess(launched.process, &run.exitCode);
     } else {
-      TerminateProcess(process.hProcess, 99);
+      TerminateProcess(launched.process, 99);
     }
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    CloseHandle(launched.process);
   }
-  CloseHandle(output);
-  run.out = Contents(out);
-  DeleteFileA(out.c_str());
+  if (launched.output != INVALID_HANDLE_VALUE) CloseHandle(launched.output);
+  run.out = Contents(launched.out);
+  DeleteFileA(launched.out.c_str());
   return run;
+}
+
+Outcome RunWith(const std::string& setting, const std::string& child, std::string commandLine,
+                const std::string& folder) {
+  Launched launched = Launch(setting, child, std::move(commandLine), folder);
+  return Finish(launched);
 }
 
 // A folder of the test's own beside the program, made empty.
@@ -219,8 +265,8 @@ std::vector<Seen> TranscriptRequests(const std::string& out) {
 std::vector<Seen> TraceRequests(const std::string& trace) {
   std::vector<Seen> requests;
   for (const std::string& line : Lines(trace)) {
-    if (line.size() < kTimeWidth + 6) continue;
-    const std::string said = line.substr(kTimeWidth);
+    const std::string said = Parse(line).said;
+    if (said.size() < 6) continue;
     const std::size_t open = said.find(" \"");
     const std::string text =
         open == std::string::npos ? "" : said.substr(open + 2, said.rfind('"') - open - 2);
@@ -266,8 +312,6 @@ TEST(TraceOfTheDemo, HasARequestLineForEachRequestOfTheTranscript) {
            "mciSendCommand OPEN AVIVideo \"testcard.avi\" alias QVanimation flags 0x102602 -> 0, device ",
            " WINDOW hwnd 0x",
            "SetWindowLongPtr ",
-           "mciSendCommand OPEN AVIVideo \"missing.avi\" alias QVanimation flags 0x102602 -> 275 "
-           "\"Cannot find the specified file.",
            "> WM_SIZE window ",
            "GetClientRect ",
            " PUT destination (0,0)-(480,360) flags 0x50002 -> 0",
@@ -278,8 +322,136 @@ TEST(TraceOfTheDemo, HasARequestLineForEachRequestOfTheTranscript) {
     EXPECT_NE(written.find(part), std::string::npos) << "no line with: " << part;
   }
   for (const std::string& line : Lines(written)) {
-    EXPECT_TRUE(StartsWithItsTime(line)) << line;
+    EXPECT_TRUE(Parse(line).whole) << line;
   }
+}
+
+// The folder a path names, without its last backslash.
+std::string WithoutLastBackslash(const std::string& folder) { return folder.substr(0, folder.size() - 1); }
+
+// The first line tells which module, which process, when and where; every
+// line carries the process; a failed open names its file, the folder it is
+// taken in and MCI's text whole.
+TEST(TraceOfTheDemo, StartsWithItsProcessAndNamesWhereTheFailedOpenLooked) {
+  const std::string trace = FreshFolder("first") + "trace.txt";
+  const Outcome run = RunDemo(trace);
+  ASSERT_EQ(run.exitCode, 0u) << run.out;
+  const std::vector<std::string> lines = Lines(Contents(trace));
+  ASSERT_GT(lines.size(), 20u);
+
+  const Parsed first = Parse(lines[0]);
+  ASSERT_TRUE(first.whole) << lines[0];
+  const std::string start = std::string("qvplayer ") + QVP_VERSION + " " +
+                            std::to_string(8 * sizeof(void*)) + "-bit, trace begun ";
+  ASSERT_EQ(first.said.substr(0, start.size()), start) << lines[0];
+  // "YYYY-MM-DD hh:mm:ss.mmm", the local time
+  const std::string date = first.said.substr(start.size(), 23);
+  for (std::size_t i = 0; i < date.size(); ++i) {
+    const char expected = std::string("0000-00-00 00:00:00.000")[i];
+    EXPECT_TRUE(expected == '0' ? date[i] >= '0' && date[i] <= '9' : date[i] == expected) << date;
+  }
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  EXPECT_EQ(date.substr(0, 4), std::to_string(now.wYear)) << "the year of the local time";
+  const std::string folder = WithoutLastBackslash(DemoFolder());
+  EXPECT_EQ(first.said.substr(start.size() + date.size()),
+            ", process " + first.process + " thread " +
+                first.said.substr(first.said.find(" thread ") + 8,
+                                  first.said.find(',', first.said.find(" thread ")) -
+                                      first.said.find(" thread ") - 8) +
+                ", program \"" + ProgramFolder() + "qvhost.exe\", current folder \"" + folder + "\"")
+      << lines[0];
+  for (const std::string& line : lines) {
+    EXPECT_EQ(Parse(line).process, first.process) << "a line of another process: " << line;
+  }
+  EXPECT_EQ(Count(Contents(trace), "qvplayer " QVP_VERSION " "), 1u) << "one first line";
+
+  const std::string failed =
+      "  mciSendCommand OPEN AVIVideo \"missing.avi\" alias QVanimation flags 0x102602 -> 275 "
+      "\"Cannot find the specified file. Make sure the path and filename are correct.\", "
+      "current folder \"" + folder + "\" (";
+  std::size_t found = 0;
+  for (const std::string& line : lines) {
+    if (Parse(line).said.compare(0, failed.size(), failed) == 0) ++found;
+  }
+  EXPECT_EQ(found, 1u) << "the failed open, its file, MCI's text and the folder:\n" << failed;
+}
+
+// Processes that append to one file at the same time, as a screen's
+// processes may, each line written whole in one write: every line carries
+// its process, and each process's lines read as if it had the file alone.
+TEST(TraceFile, ProcessesWritingItAtOnceStayApartLineByLine) {
+  const std::string trace = FreshFolder("apart") + "trace.txt";
+  char program[MAX_PATH];
+  GetModuleFileNameA(nullptr, program, MAX_PATH);
+  constexpr int kRequests = 400;
+  std::vector<Launched> children;
+  for (int i = 0; i < 3; ++i) {
+    children.push_back(Launch(trace, std::to_string(kRequests), std::string("\"") + program + "\"",
+                              ProgramFolder()));
+  }
+  for (Launched& child : children) EXPECT_EQ(Finish(child).exitCode, 0u);
+
+  // What each process said of its requests, after its first line.
+  std::map<std::string, std::vector<std::string>> apart;
+  std::vector<std::string> order;  // the processes, as they first wrote
+  for (const std::string& line : Lines(Contents(trace))) {
+    const Parsed parsed = Parse(line);
+    ASSERT_TRUE(parsed.whole) << "a line cut or mixed with another: " << line;
+    if (apart.find(parsed.process) == apart.end()) order.push_back(parsed.process);
+    const bool request = parsed.said.compare(0, 2, "> ") == 0 || parsed.said.compare(0, 2, "< ") == 0;
+    if (request || apart[parsed.process].empty()) apart[parsed.process].push_back(parsed.said);
+  }
+  ASSERT_EQ(apart.size(), 3u) << "three processes";
+  for (const std::string& process : order) {
+    const std::vector<std::string>& said = apart[process];
+    ASSERT_EQ(said.size(), 1u + 2 * kRequests) << "process " << process;
+    EXPECT_EQ(said[0].substr(0, 9), "qvplayer ") << "process " << process;
+    EXPECT_NE(said[0].find(", process " + process + " thread "), std::string::npos) << said[0];
+    for (int i = 0; i < kRequests; ++i) {
+      const std::string request = "> RESZ value 0x0 window 0x0 \"" + RequestText(i).substr(0, 14);
+      ASSERT_EQ(said[1 + 2 * i].substr(0, request.size()), request)
+          << "process " << process << ", request " << i;
+      ASSERT_EQ(said[2 + 2 * i].substr(0, 16), "< RESZ status 0 ") << "process " << process;
+    }
+  }
+}
+
+// qvhost /check runs each clip in a child process of its own, one after
+// another, all of them appending to the file /trace names, and asks MCI
+// what is still open from its own process.
+TEST(TraceFile, EachOfTheChecksProcessesStartsItsOwnLines) {
+  const std::string started = FreshFolder("check");
+  const std::string samples = DemoFolder();
+  const Outcome run = RunWith("", "",
+                              "\"" + ProgramFolder() + "qvhost.exe\" /trace trace.txt /check \"" +
+                                  samples + "chime.wav\" \"" + samples + "testcard.avi\"",
+                              started);
+  ASSERT_EQ(run.exitCode, 0u) << run.out;
+  std::vector<std::string> processes;  // in the order their first lines come
+  std::map<std::string, std::string> opened;  // the clip each process opened
+  for (const std::string& line : Lines(Contents(started + "trace.txt"))) {
+    const Parsed parsed = Parse(line);
+    ASSERT_TRUE(parsed.whole) << line;
+    if (parsed.said.compare(0, 9, "qvplayer ") == 0) {
+      EXPECT_EQ(std::count(processes.begin(), processes.end(), parsed.process), 0)
+          << "a process with two first lines: " << line;
+      processes.push_back(parsed.process);
+      continue;
+    }
+    ASSERT_FALSE(processes.empty()) << "a line before the first process line: " << line;
+    EXPECT_EQ(parsed.process, processes.back()) << "a line of another process in its block: " << line;
+    for (const char* clip : {"chime.wav\"", "testcard.avi\""}) {
+      if (parsed.said.find(" OPEN ") != std::string::npos && parsed.said.find(clip) != std::string::npos) {
+        opened[parsed.process] += clip;
+      }
+    }
+  }
+  EXPECT_GE(processes.size(), 2u) << "a child a clip";
+  ASSERT_EQ(opened.size(), 2u) << "two processes opened the clips";
+  EXPECT_EQ(opened.begin()->second.size() + std::next(opened.begin())->second.size(),
+            std::string("chime.wav\"testcard.avi\"").size())
+      << "each opened one clip";
 }
 
 // qvhost /trace FILE sets QVPLAYER_TRACE for its own process, FILE taken
@@ -358,7 +530,7 @@ TEST(TraceFile, PastTheCapLeavesTheCappedFileAndOneOlderOne) {
   for (const std::string* text : {&older, &newer}) {
     EXPECT_EQ(text->compare(text->size() - 2, 2, "\r\n"), 0);
     for (const std::string& line : Lines(*text)) {
-      ASSERT_TRUE(StartsWithItsTime(line)) << "a cut line: " << line;
+      ASSERT_TRUE(Parse(line).whole) << "a cut line: " << line;
     }
   }
   std::vector<int> numbers = RequestNumbers(older);
@@ -371,7 +543,7 @@ TEST(TraceFile, PastTheCapLeavesTheCappedFileAndOneOlderOne) {
     ASSERT_EQ(numbers[i], numbers[i - 1] + 1) << "a request's lines went missing";
   }
   EXPECT_EQ(numbers.back(), requests - 1);
-  EXPECT_EQ(Lines(newer).back().substr(kTimeWidth, 16), "< RESZ status 0 ");
+  EXPECT_EQ(Parse(Lines(newer).back()).said.substr(0, 16), "< RESZ status 0 ");
 }
 
 }  // namespace
