@@ -155,7 +155,7 @@ Benchmarks, not tests: nothing fails on these figures.
   with QueryPerformanceCounter; the same program built for x86-64 times the 64-bit DLL. The two sides of each comparison run in alternating rounds (which
   side goes first alternates too); each figure is the median of its rounds. "MCI " sends
   `status <alias> length` for an open wave device through the module and straight to
-  mciSendStringA, 41 rounds of 400 calls each. "AAVI" (160 x 120 window) and "AWAV" replay the open
+  mciSendStringA, 201 rounds of 400 calls each. "AAVI" (160 x 120 window) and "AWAV" replay the open
   clip or ask for the other of two clips, which closes and opens. "AWAV" is measured on a tone that
   has played to its end and on one that has played for 0.2 s and still sounds (21 rounds of one
   request each); what a playing tone adds is the difference of the two. Last, 3 rounds of 4

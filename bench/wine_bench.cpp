@@ -90,7 +90,9 @@ int main() {
   bool ok = true;
 
   // "MCI " against mciSendStringA: the same status query of an open wave
-  // device, with no callback window on either side.
+  // device, with no callback window on either side. What the module adds is
+  // a few per cent of MCI's time, and at 41 rounds the shared machine moved
+  // it by a per cent from run to run: 201 rounds (some 0.4 s).
   {
     const std::string open = "open \"" + Clip("tone_a.wav") + "\" type waveaudio alias qvbench";
     ok &= Check(mciSendStringA(open.c_str(), nullptr, 0, nullptr) == 0, "cannot open the wave");
@@ -98,7 +100,7 @@ int main() {
     Block block("MCI ", command);
     char text[256];
     const Pair times = Compare(
-        41, 400, [&](int) { Call(block); },
+        201, 400, [&](int) { Call(block); },
         [&](int) { mciSendStringA(command, text, sizeof text, nullptr); }, [] {});
     ok &= Check(Request("MCIR").value() != 0 && std::atoi(text) != 0, "the status query failed");
     Report("MCI status through the module", times.first);

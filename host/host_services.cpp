@@ -20,17 +20,6 @@ constexpr BuiltinModule kModules[] = {
 
 }  // namespace
 
-std::uint32_t AsciiUppercase(char* bytes, std::uint32_t length) {
-  std::uint32_t changed = 0;
-  for (std::uint32_t i = 0; i < length; ++i) {
-    if (bytes[i] >= 'a' && bytes[i] <= 'z') {
-      bytes[i] = static_cast<char>(bytes[i] - 'a' + 'A');
-      ++changed;
-    }
-  }
-  return changed;
-}
-
 std::uint8_t OsTypeOfPlatform(std::uint32_t platformId) {
   switch (platformId) {
     case 1: return kOsWindows95Family;  // VER_PLATFORM_WIN32_WINDOWS

@@ -14,7 +14,16 @@ constexpr std::uint8_t kOsWindows95Family = 5;
 constexpr std::uint8_t kOsWindowsNtFamily = 131;
 
 // ASCII a to z become A to Z; returns the number of letters changed.
-std::uint32_t AsciiUppercase(char* bytes, std::uint32_t length);
+inline std::uint32_t AsciiUppercase(char* bytes, std::uint32_t length) {
+  std::uint32_t changed = 0;
+  for (std::uint32_t i = 0; i < length; ++i) {
+    if (bytes[i] >= 'a' && bytes[i] <= 'z') {
+      bytes[i] = static_cast<char>(bytes[i] - 'a' + 'A');
+      ++changed;
+    }
+  }
+  return changed;
+}
 
 // The type byte for a Windows platform id (VER_PLATFORM_WIN32_*).
 std::uint8_t OsTypeOfPlatform(std::uint32_t platformId);

@@ -10,7 +10,8 @@ namespace {
 bool IsSpace(const char* text, std::uint32_t position) { return text[position - 1] == ' '; }
 
 // Texts are mostly padding: the finds step over it 32 bytes at a time, then 4, read
-// as 32-bit words (the i686 instruction set has nothing wider).
+// as 32-bit words, the widest the i686 instruction set has; the last find, where
+// SSE2 may run, 64 and 16 bytes at a time (wide_text.h).
 constexpr std::uint32_t kFourSpaces = 0x20202020u;
 constexpr std::uint32_t kBlock = 32;
 constexpr std::uint32_t kWord = 4;
@@ -27,11 +28,34 @@ bool SpacesFrom(const char* bytes) {
   return differs == 0;
 }
 
+// FindLastNonSpace from `position` on, once the runs of spaces a block long
+// are behind.
+std::uint32_t EndLastFind(std::uint8_t* request, const char* text, std::uint32_t start,
+                          std::uint32_t position) {
+  while (position >= kWord && position - (kWord - 1) >= start &&
+         SpacesFrom<kWord>(text + position - kWord)) {
+    position -= kWord;
+  }
+  while (position >= start && position > 0 && IsSpace(text, position)) --position;
+  if (position < start || position == 0) {
+    position = start - 1;
+    request[kOutcome] = 1;
+  } else {
+    request[kOutcome] = 0;
+  }
+  SetRequestNumber(request, kEndPos, position);
+  return position;
+}
+
 }  // namespace
 
 std::uint32_t Bind(void* table) {
   auto* slots = static_cast<StringOperation*>(table);
+#if defined(__i386__) || defined(__x86_64__)
+  slots[kFindLastNonSpace] = host::WideTextUsable() ? FindLastNonSpaceSse2 : FindLastNonSpace;
+#else
   slots[kFindLastNonSpace] = FindLastNonSpace;
+#endif
   slots[kFindFirstNonSpace] = FindFirstNonSpace;
   slots[kClassifyCharAt] = ClassifyCharAt;
   return 0;
@@ -55,20 +79,18 @@ std::uint32_t FindLastNonSpace(std::uint8_t* request, const char* text) {
          SpacesFrom<kBlock>(text + position - kBlock)) {
     position -= kBlock;
   }
-  while (position >= kWord && position - (kWord - 1) >= start &&
-         SpacesFrom<kWord>(text + position - kWord)) {
-    position -= kWord;
-  }
-  while (position >= start && position > 0 && IsSpace(text, position)) --position;
-  if (position < start || position == 0) {
-    position = start - 1;
-    request[kOutcome] = 1;
-  } else {
-    request[kOutcome] = 0;
-  }
-  SetRequestNumber(request, kEndPos, position);
-  return position;
+  return EndLastFind(request, text, start, position);
 }
+
+#if defined(__i386__) || defined(__x86_64__)
+
+QVP_SSE2 std::uint32_t FindLastNonSpaceSse2(std::uint8_t* request, const char* text) {
+  const std::uint32_t start = RequestNumber(request, kStartPos);
+  return EndLastFind(request, text, start,
+                     host::SkipTrailingSpacesSse2(text, start, RequestNumber(request, kEndPos)));
+}
+
+#endif
 
 std::uint32_t ClassifyCharAt(std::uint8_t* request, const char* text) {
   const std::uint8_t kind = text[RequestNumber(request, kCharPos) - 1] == '"' ? 1 : 2;

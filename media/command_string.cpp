@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/string_service.h"
+#include "host/wide_text.h"
 #include "kept_texts.h"
 #include "state/player_state.h"
 
@@ -12,14 +13,21 @@ namespace {
 // command := the block text up to its last character that is not a space,
 // then a NUL. Nothing reads the command past its NUL. The find's result
 // becomes the entry's value.
-void BuildCommandString(StringService& strings, const char* text, char (&command)[kNameSize]) {
+template <bool kWide>
+inline void BuildCommandString(StringService& strings, const char* text,
+                               char (&command)[kNameSize]) {
   std::uint8_t* request = strings.request;
   SetRequestRange(request, 1, QVP_TEXT_SIZE);
   SetReturnCode(CallStringService(strings, kFindLastNonSpace, text,
                                   "BuildCommandString: FindLastNonSpace"));
   std::uint16_t length = request[kOutcome] != 0 ? 0 : RequestPosition(request, kEndPos);
   if (length > QVP_TEXT_SIZE) length = QVP_TEXT_SIZE;  // never past the block
-  std::memcpy(command, text, length);
+  if constexpr (kWide) {
+    // 16 bytes at a time: the text's 256 bytes are 16 such pieces.
+    host::CopyWide(command, text, (length + 15u) & ~15u);
+  } else {
+    std::memcpy(command, text, length);
+  }
   command[length] = '\0';
 }
 
@@ -41,12 +49,13 @@ void ParseLeadingNumber(CalloutBlock block) {
   block.setValue(value);
 }
 
-}  // namespace
-
-Status SendCommandString(const Request& request) {
+// `kWide`: compiled for SSE2 (SendCommandWide), its copy and blanking made
+// 16 bytes at a time in place.
+template <bool kWide>
+inline Status SendCommand(const Request& request) {
   char command[kNameSize];
-  BuildCommandString(player.strings, request.block.text(), command);
-  BlankKeptTexts();
+  BuildCommandString<kWide>(player.strings, request.block.text(), command);
+  BlankKeptTexts<kWide>();
   // Marked before the send for a request nested in it, and after it, since
   // MCI may write its answer when those have blanked the text.
   player.texts.returnWritten = true;
@@ -58,9 +67,31 @@ Status SendCommandString(const Request& request) {
     SetReturnCode(ReportMciError(error));
     return kStatusOk;
   }
-  BlankErrorText();  // a request nested in the send may have reported an error
+  BlankErrorText<kWide>();  // a request nested in the send may have reported an error
   NulToSpace(player.texts.returnText);
   return kStatusOk;
+}
+
+#if defined(__i386__)
+// Compiled for SSE2, to run only where it may.
+QVP_SSE2 [[gnu::flatten]] Status SendCommandWide(const Request& request) {
+  return SendCommand<true>(request);
+}
+#endif
+
+}  // namespace
+
+#if defined(__x86_64__)
+// Every x86-64 has SSE2: the wide work is made in place.
+[[gnu::flatten]]
+#endif
+Status SendCommandString(const Request& request) {
+#if defined(__x86_64__)
+  if (host::kAlwaysWide || player.wideText) return SendCommand<true>(request);
+#elif defined(__i386__)
+  if (player.wideText) return SendCommandWide(request);
+#endif
+  return SendCommand<false>(request);
 }
 
 Status HandBackReturnText(const Request& request) {

@@ -138,11 +138,13 @@ class Line {
     if (number >> 32 != 0) return Decimal(number / 1000000000).Add("%09u", U(number % 1000000000));
     return Add(wide ? "%6u" : "%u", U(number));
   }
-  template <typename Value>
-  Line& Hex(Value value) {
-    const std::uint64_t number = Number(value);
+  Line& Hex64(std::uint64_t number) {
     if (number >> 32 != 0) return Add("0x%x%08x", U(number >> 32), U(number));
     return Add("0x%x", U(number));
+  }
+  template <typename Value>
+  [[gnu::always_inline]] Line& Hex(Value value) {
+    return Hex64(Number(value));
   }
   // Milliseconds with three decimals; `wide`: the whole part at least 6 wide.
   Line& Ms(Moment microseconds, bool wide = false) {
@@ -184,10 +186,13 @@ class Line {
   // A device type or an alias, a 16-byte field.
   Line& Field(const char* text) { return Printable(text, 16, 16); }
 
+  // A procedure, or a property that holds one: by its number.
+  Line& ProcedureName(std::uint64_t address) {
+    return address != 0 && address == told.ownProcedure ? Add("%s", kWindowProcName) : Hex64(address);
+  }
   template <typename Procedure>
-  Line& ProcedureName(Procedure procedure) {
-    const std::uint64_t address = Number(procedure);
-    return address != 0 && address == told.ownProcedure ? Add("%s", kWindowProcName) : Hex(address);
+  [[gnu::always_inline]] Line& ProcedureName(Procedure procedure) {
+    return ProcedureName(Number(procedure));
   }
   Line& Message(UINT message) {
     if (const char* name = NameOf(kMessages, message)) return Add("%s", name);

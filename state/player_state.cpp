@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/wide_text.h"
 #include "platform/mci_codes.h"
 
 namespace qvp {
@@ -18,9 +19,9 @@ void InitialiseClip(Clip& clip, const char* deviceType, const char* alias) {
 // Zero until the first entry: loading the module runs no code of ours.
 PlayerState player;
 
-void EnsureInitialised() {
-  if (player.initialised) return;
+void Initialise() {
   player.setUpFlag = '0';
+  player.wideText = host::WideTextUsable();
   std::memset(player.texts.returnText, ' ', kKeptTextSize);
   std::memset(player.texts.errorText, ' ', kKeptTextSize);
   player.texts.returnWritten = false;

@@ -19,11 +19,13 @@ constexpr std::size_t kNameSize = platform::kPathSize;  // a clip name: the name
 // The two texts kept for "MCIR" and "MCIE": NUL turned into a space, spaces
 // after. A flag tells that MCI may have written into a text since it was
 // last blanked; a text that is still all spaces needs no blanking.
+// The flags first, beside the record's other fields of every request; the
+// texts aligned to 16 bytes for the blanking 16 bytes at a time.
 struct KeptTexts {
-  char returnText[kKeptTextSize];  // of the last "MCI " that MCI accepted
-  char errorText[kKeptTextSize];   // of the last MCI failure reported
   bool returnWritten;
   bool errorWritten;
+  alignas(16) char returnText[kKeptTextSize];  // of the last "MCI " that MCI accepted
+  alignas(16) char errorText[kKeptTextSize];   // of the last MCI failure reported
 };
 
 // A clip the module keeps open, and the MCI device that plays it.
@@ -67,6 +69,8 @@ struct VideoClip {
 struct PlayerState {
   bool initialised;  // the initial values below have been given
   char setUpFlag;    // '1' once the first-call set-up has completed
+  // Whether the text work may go 16 bytes at a time (host/wide_text.h).
+  bool wideText;
   WNDPROC ownWndProc;
 
   // Whether the module holds a reference on itself, taken when it first
@@ -75,24 +79,28 @@ struct PlayerState {
   // that the module loaded again could not use.
   bool moduleKept;
 
+  // What every request uses, near one another: the entries' result, the
+  // host string service (its entry table and its request block), the kept
+  // texts' flags.
+  // What the entries return: the result of the last host or platform call
+  // whose result no other field keeps. Big-endian.
+  std::uint8_t returnCode[4];
+  StringService strings;
   KeptTexts texts;
   VideoClip video;
   Clip wave;
 
   // Set-up: the operating-system information block the host fills.
   std::uint8_t osInfo[platform::kOsInfoSize];
-  // The host string service: its entry table and its request block.
-  StringService strings;
-
-  // What the entries return: the result of the last host or platform call
-  // whose result no other field keeps. Big-endian.
-  std::uint8_t returnCode[4];
 };
 
 extern PlayerState player;
 
 // Gives `player` its initial values on the first entry into the module.
-void EnsureInitialised();
+void Initialise();
+inline void EnsureInitialised() {
+  if (!player.initialised) Initialise();
+}
 
 // A step whose result becomes the entry's value returns it, and the caller
 // stores it here, as the step returns: SetReturnCode(Step(...)).

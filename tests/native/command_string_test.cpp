@@ -33,12 +33,16 @@ void Answer(const std::string& written, MCIERROR error = 0) {
   });
 }
 
-class CommandStringTest : public ModuleTest {
+// Each case runs twice: with the module's copy and blanking made 16 bytes at
+// a time (SSE2, which the simulation's processor has) and with the plain
+// code a processor or system without it gets.
+class CommandStringTest : public ModuleTest, public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     ModuleTest::SetUp();
     service_double::Install();  // answers like the built-in service unless a case says otherwise
     CompleteSetUp();
+    qvp::player.wideText = GetParam();
     service_double::ClearCalls();
   }
 
@@ -69,7 +73,7 @@ const SentCase kSentCases[] = {
      std::string(100, 'a') + std::string(155, ' ') + "z"},
 };
 
-TEST_F(CommandStringTest, SendsTheTextWithoutItsTrailingSpaces) {
+TEST_P(CommandStringTest, SendsTheTextWithoutItsTrailingSpaces) {
   for (const SentCase& c : kSentCases) {
     SCOPED_TRACE(c.name);
     sim::ClearCalls();
@@ -81,7 +85,7 @@ TEST_F(CommandStringTest, SendsTheTextWithoutItsTrailingSpaces) {
   }
 }
 
-TEST_F(CommandStringTest, FindsTheEndOnTheBlockText) {
+TEST_P(CommandStringTest, FindsTheEndOnTheBlockText) {
   // What the service leaves in the fields the module does not set stays there.
   std::uint8_t pattern[strsvc::kRequestSize];
   for (std::size_t i = 0; i < sizeof pattern; ++i) pattern[i] = static_cast<std::uint8_t>(0xB0 + i);
@@ -117,7 +121,7 @@ TEST_F(CommandStringTest, FindsTheEndOnTheBlockText) {
   EXPECT_EQ(call.before[strsvc::kReserved], pattern[strsvc::kReserved]) << "reserved byte";
 }
 
-TEST_F(CommandStringTest, TheLengthComesFromTheLastFindCutToTheText) {
+TEST_P(CommandStringTest, TheLengthComesFromTheLastFindCutToTheText) {
   struct Case {
     const char* name;
     std::uint32_t endPos;  // as the service answers
@@ -148,7 +152,7 @@ TEST_F(CommandStringTest, TheLengthComesFromTheLastFindCutToTheText) {
 // MCI gets a return buffer of 256 blanked characters, which is the kept
 // return text, and the error text is blanked before it is asked: an error
 // without a text of its own then leaves only spaces.
-TEST_F(CommandStringTest, MciGetsBothKeptTextsBlankedAndTheReturnBuffer) {
+TEST_P(CommandStringTest, MciGetsBothKeptTextsBlankedAndTheReturnBuffer) {
   Answer(std::string(256, 'Q'), kInvalidDeviceName);
   Request("MCI ", "status nothing length");
   ASSERT_NE(ErrorTextHandedBack(), Spaces()) << "an error text is kept";
@@ -170,7 +174,7 @@ TEST_F(CommandStringTest, MciGetsBothKeptTextsBlankedAndTheReturnBuffer) {
 
 // --- An accepted command and "MCIR" ----------------------------------------
 
-TEST_F(CommandStringTest, AnAcceptedCommandKeepsItsReturnTextForMcir) {
+TEST_P(CommandStringTest, AnAcceptedCommandKeepsItsReturnTextForMcir) {
   Answer("1234 frames\0"s);
 
   const Block sent = Request("MCI ", "status QVanimation length");
@@ -212,7 +216,7 @@ class NestedRefitTest : public CommandStringTest {
   HWND window_ = nullptr;
 };
 
-TEST_F(NestedRefitTest, AnAcceptedCommandClearsAnErrorTextReportedDuringTheSend) {
+TEST_P(NestedRefitTest, AnAcceptedCommandClearsAnErrorTextReportedDuringTheSend) {
   AnswerAfterARefit("\0"s, true);
   Request("MCI ", "status QVanimation mode");
   ASSERT_EQ(sim::Count(Api::GetMciErrorText), 1u) << "the refit reported its error";
@@ -222,7 +226,7 @@ TEST_F(NestedRefitTest, AnAcceptedCommandClearsAnErrorTextReportedDuringTheSend)
 // The refit blanked the return text before MCI wrote its answer into it: the
 // answer must be blanked by the next request all the same, bytes past its
 // NUL included.
-TEST_F(NestedRefitTest, AnAnswerWrittenAfterTheRefitIsBlankedByTheNextRequest) {
+TEST_P(NestedRefitTest, AnAnswerWrittenAfterTheRefitIsBlankedByTheNextRequest) {
   AnswerAfterARefit("42 frames\0left over"s, false);
   Request("MCI ", "status QVanimation length");
   ASSERT_EQ(Request("MCIR").value(), 42u);
@@ -235,7 +239,7 @@ TEST_F(NestedRefitTest, AnAnswerWrittenAfterTheRefitIsBlankedByTheNextRequest) {
 
 // Whatever MCI leaves in the buffer, up to its last byte, is blanked by the
 // next request that blanks the kept texts.
-TEST_F(CommandStringTest, EverythingMciWroteIsBlankedByTheNextRequest) {
+TEST_P(CommandStringTest, EverythingMciWroteIsBlankedByTheNextRequest) {
   struct Case {
     const char* name;
     MCIERROR error;
@@ -285,7 +289,7 @@ const ReturnCase kReturnCases[] = {
     {"a NUL first", "\0abc\0d"s, SpacePadded(" abc")},
 };
 
-TEST_F(CommandStringTest, TheReturnTextHasItsFirstNulTurnedIntoASpace) {
+TEST_P(CommandStringTest, TheReturnTextHasItsFirstNulTurnedIntoASpace) {
   for (const ReturnCase& c : kReturnCases) {
     SCOPED_TRACE(c.name);
     Answer(c.written);
@@ -322,7 +326,7 @@ const NumberCase kNumberCases[] = {
     {"empty", "", 0},
 };
 
-TEST_F(CommandStringTest, McirReadsTheLeadingNumberIntoTheValue) {
+TEST_P(CommandStringTest, McirReadsTheLeadingNumberIntoTheValue) {
   for (const NumberCase& c : kNumberCases) {
     SCOPED_TRACE(c.name);
     Answer(c.text + '\0');
@@ -336,7 +340,7 @@ TEST_F(CommandStringTest, McirReadsTheLeadingNumberIntoTheValue) {
 
 // A rejected command keeps the return text as MCI left it, up to its last
 // byte: a number in all 256 positions.
-TEST_F(CommandStringTest, TheNumberMayRunToTheLastPosition) {
+TEST_P(CommandStringTest, TheNumberMayRunToTheLastPosition) {
   struct Case {
     const char* name;
     std::string kept;  // all 256 bytes MCI leaves
@@ -356,7 +360,7 @@ TEST_F(CommandStringTest, TheNumberMayRunToTheLastPosition) {
   }
 }
 
-TEST_F(CommandStringTest, McirAndMcieBlankTheHandedTextFromItsFirstNul) {
+TEST_P(CommandStringTest, McirAndMcieBlankTheHandedTextFromItsFirstNul) {
   const std::string kept = SpacePadded("12 a\0b\0c"s);
 
   // MCIR: a rejected command keeps what MCI wrote, NULs and all.
@@ -374,7 +378,7 @@ TEST_F(CommandStringTest, McirAndMcieBlankTheHandedTextFromItsFirstNul) {
 
 // --- A rejected command and "MCIE" -----------------------------------------
 
-TEST_F(CommandStringTest, ARejectedCommandKeepsMcisErrorTextAndStatusStaysZero) {
+TEST_P(CommandStringTest, ARejectedCommandKeepsMcisErrorTextAndStatusStaysZero) {
   Answer("12\0xy"s, kInvalidDeviceName);
 
   Block sent("MCI ", "status nothing length", 0x00A50104);
@@ -402,7 +406,7 @@ TEST_F(CommandStringTest, ARejectedCommandKeepsMcisErrorTextAndStatusStaysZero) 
   EXPECT_EQ(Request("MCIE").text(), Spaces()) << "an accepted command clears the error text";
 }
 
-TEST_F(CommandStringTest, AnErrorWithoutTextLeavesTheErrorTextBlank) {
+TEST_P(CommandStringTest, AnErrorWithoutTextLeavesTheErrorTextBlank) {
   struct Case {
     const char* name;
     MCIERROR error;
@@ -425,7 +429,7 @@ TEST_F(CommandStringTest, AnErrorWithoutTextLeavesTheErrorTextBlank) {
   }
 }
 
-TEST_F(CommandStringTest, AnAllSpaceTextSendsAnEmptyCommandAndReportsMcisError) {
+TEST_P(CommandStringTest, AnAllSpaceTextSendsAnEmptyCommandAndReportsMcisError) {
   sim::SetStringHandler([](const char* command, char* buffer, UINT, HWND) {
     buffer[0] = '\0';
     return command[0] == '\0' ? kMissingCommandString : MCIERROR{0};
@@ -438,7 +442,7 @@ TEST_F(CommandStringTest, AnAllSpaceTextSendsAnEmptyCommandAndReportsMcisError) 
   EXPECT_EQ(Request("MCIE").text(), SpacePadded(ErrorText(kMissingCommandString)));
 }
 
-TEST_F(CommandStringTest, McieNeverChangesTheValue) {
+TEST_P(CommandStringTest, McieNeverChangesTheValue) {
   for (const MCIERROR error : {MCIERROR{0}, kInvalidDeviceName}) {
     SCOPED_TRACE("after error " + std::to_string(error));
     Answer("77\0"s, error);
@@ -451,7 +455,7 @@ TEST_F(CommandStringTest, McieNeverChangesTheValue) {
 
 // --- Other requests in between ---------------------------------------------
 
-TEST_F(CommandStringTest, AClipRequestBlanksTheKeptTexts) {
+TEST_P(CommandStringTest, AClipRequestBlanksTheKeptTexts) {
   struct Case {
     const char* name;
     const char* code;
@@ -500,11 +504,11 @@ TEST_F(FirstRequestTest, McirAndMcieBeforeAnyCommandHandBackSpaces) {
 
 // --- A null string-service slot --------------------------------------------
 
-using CommandStringDeathTest = CommandStringTest;
+class CommandStringDeathTest : public CommandStringTest {};
 
 std::uint32_t BindNothing(void*) { return 0; }
 
-TEST_F(CommandStringDeathTest, ANullSlotRaisesRunTimeError198BeforeAnythingIsSent) {
+TEST_P(CommandStringDeathTest, ANullSlotRaisesRunTimeError198BeforeAnythingIsSent) {
   EXPECT_EXIT(
       {
         sim::SetStringHandler([](const char*, char*, UINT, HWND) -> MCIERROR { _exit(77); });
@@ -514,7 +518,7 @@ TEST_F(CommandStringDeathTest, ANullSlotRaisesRunTimeError198BeforeAnythingIsSen
       ::testing::ExitedWithCode(198), "run-time error 198");
 }
 
-TEST_F(CommandStringDeathTest, AStringServiceThatFillsNoSlotFailsOnlyWhenUsed) {
+TEST_P(CommandStringDeathTest, AStringServiceThatFillsNoSlotFailsOnlyWhenUsed) {
   EXPECT_EXIT(
       {
         FreshMachine();
@@ -525,5 +529,12 @@ TEST_F(CommandStringDeathTest, AStringServiceThatFillsNoSlotFailsOnlyWhenUsed) {
       },
       ::testing::ExitedWithCode(198), "run-time error 198");
 }
+
+std::string TextWorkName(const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "Sse2" : "Plain";
+}
+INSTANTIATE_TEST_SUITE_P(TextWork, CommandStringTest, ::testing::Bool(), TextWorkName);
+INSTANTIATE_TEST_SUITE_P(TextWork, NestedRefitTest, ::testing::Bool(), TextWorkName);
+INSTANTIATE_TEST_SUITE_P(TextWork, CommandStringDeathTest, ::testing::Bool(), TextWorkName);
 
 }  // namespace

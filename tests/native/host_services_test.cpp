@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/host_services.h"
+#include "host/str_mgr.h"
 #include "module_fixture.h"
 
 namespace {
@@ -34,13 +35,26 @@ void SetRequestNumber(std::uint8_t* request, std::size_t field, std::uint32_t va
   strsvc::SetNumberAt(request, field, value);
 }
 
-// The three operations of the built-in "str-mgr".
+// The three operations of the built-in "str-mgr", as the set-up finds them.
 std::uint32_t FindFirstNonSpace(std::uint8_t* request, const char* text) {
   return BuiltInOperations()[strsvc::kFindFirstNonSpace](request, text);
 }
 std::uint32_t FindLastNonSpace(std::uint8_t* request, const char* text) {
   return BuiltInOperations()[strsvc::kFindLastNonSpace](request, text);
 }
+
+// The last find as each processor gets it: the plain one, and the one that
+// reads 16 bytes at a time with SSE2, which the simulation's processor has.
+struct LastFind {
+  const char* name;
+  std::uint32_t (*find)(std::uint8_t* request, const char* text);
+};
+const LastFind kLastFinds[] = {
+    {"Plain", qvp::strmgr::FindLastNonSpace},
+    {"Sse2", qvp::strmgr::FindLastNonSpaceSse2},
+};
+class LastFindTest : public ::testing::TestWithParam<LastFind> {};
+std::string LastFindName(const ::testing::TestParamInfo<LastFind>& info) { return info.param.name; }
 std::uint32_t ClassifyCharAt(std::uint8_t* request, const char* text) {
   return BuiltInOperations()[strsvc::kClassifyCharAt](request, text);
 }
@@ -146,14 +160,14 @@ const LastCase kLastCases[] = {
     {"the range left by a find over spaces only", std::string(256, ' '), 257, 256, 256, 1},
 };
 
-TEST(FindLastNonSpace, SetsEndPosToTheLastNonSpaceOrBeforeTheStart) {
+TEST_P(LastFindTest, SetsEndPosToTheLastNonSpaceOrBeforeTheStart) {
   for (const LastCase& c : kLastCases) {
     SCOPED_TRACE(c.name);
     const ExactText text(c.text);
     Request before(c.start, c.end);
     before.bytes[kOutcome] = 7;  // whatever an earlier call left
     Request request = before;
-    const std::uint32_t result = FindLastNonSpace(request.bytes, text.get());
+    const std::uint32_t result = GetParam().find(request.bytes, text.get());
     EXPECT_EQ(RequestNumber(request.bytes, kEndPos), c.found);
     EXPECT_EQ(request.bytes[kOutcome], c.outcome);
     EXPECT_EQ(result, c.found) << "the result is the position it set";
@@ -162,6 +176,31 @@ TEST(FindLastNonSpace, SetsEndPosToTheLastNonSpaceOrBeforeTheStart) {
         << "bytes changed besides endPos and outcome";
   }
 }
+
+// The wide last find reads a whole block text of 256 bytes at once, then 64
+// and 16 at a time: one non-space at each position of ranges about that
+// long, or none, against a scan of one byte at a time. The text ends with
+// the range, so that the sanitizer catches a read past it; the bytes before
+// the range are not spaces, so that a read of them gives a wrong answer.
+TEST_P(LastFindTest, AgreesWithAByteByByteScanOverLongRanges) {
+  for (std::uint32_t start : {1u, 2u, 17u}) {
+    for (std::uint32_t end : {255u, 256u, 257u, 271u, 300u, 512u}) {
+      for (std::uint32_t at = 0; at <= end; ++at) {  // 0 or before the range: spaces only
+        std::string line(end, ' ');
+        for (std::uint32_t p = 1; p < start; ++p) line[p - 1] = 'x';
+        if (at >= start) line[at - 1] = 'w';
+        const ExactText text(line);
+        Request last(start, end);
+        GetParam().find(last.bytes, text.get());
+        ASSERT_EQ(RequestNumber(last.bytes, kEndPos), at >= start ? at : start - 1)
+            << "range " << start << ".." << end << ", the non-space at " << at;
+        ASSERT_EQ(last.bytes[kOutcome], at >= start ? 0 : 1);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Processors, LastFindTest, ::testing::ValuesIn(kLastFinds), LastFindName);
 
 // The finds step over runs of spaces 32 and 4 at a time: every placement of a
 // word in every short range, against a scan of one byte at a time.
