@@ -99,8 +99,10 @@ int main() {
     const char command[] = "status qvbench length";
     Block block("MCI ", command);
     char text[256];
+    // The entry as a host keeps it, found once: each side makes its one call.
+    const QVPLAYER_ENTRY entry = LoadModule().entry;
     const Pair times = Compare(
-        201, 400, [&](int) { Call(block); },
+        201, 400, [&](int) { entry(nullptr, block.bytes, nullptr); },
         [&](int) { mciSendStringA(command, text, sizeof text, nullptr); }, [] {});
     ok &= Check(Request("MCIR").value() != 0 && std::atoi(text) != 0, "the status query failed");
     Report("MCI status through the module", times.first);
