@@ -33,8 +33,9 @@ inline void BuildCommandString(StringService& strings, const char* text,
 
 // Spaces from the first NUL of the block text to its end.
 void BlankNulTail(char* text) {
-  char* nul = static_cast<char*>(std::memchr(text, '\0', QVP_TEXT_SIZE));
-  if (nul != nullptr) std::memset(nul, ' ', static_cast<std::size_t>(text + QVP_TEXT_SIZE - nul));
+  std::size_t nul = 0;
+  while (nul != QVP_TEXT_SIZE && text[nul] != '\0') ++nul;
+  std::memset(text + nul, ' ', QVP_TEXT_SIZE - nul);
 }
 
 // value := the unsigned decimal number at the start of the block text, after

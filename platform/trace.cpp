@@ -1,6 +1,7 @@
 #include "trace.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "mci_codes.h"
 #include "qvplayer.h"
@@ -40,38 +41,48 @@ struct Told {
 };
 Told told;
 
-// MCI's modes as a line names them, from mci::kModeNotReady on.
-constexpr const char* kModes[] = {"not ready", "stopped", "playing", "recording",
-                                  "seeking",   "paused",  "open"};
-static_assert(sizeof kModes / sizeof *kModes == mci::kModeOpen - mci::kModeNotReady + 1);
-
-struct Name {
-  UINT number;
-  const char* name;
-};
-constexpr Name kCommands[] = {
-    {mci::kOpen, "OPEN"},   {mci::kClose, "CLOSE"},   {mci::kPlay, "PLAY"},     {mci::kSeek, "SEEK"},
-    {mci::kStop, "STOP"},   {mci::kPause, "PAUSE"},   {mci::kStatus, "STATUS"}, {mci::kWindow, "WINDOW"},
-    {mci::kPut, "PUT"},     {mci::kUpdate, "UPDATE"}, {0, nullptr},
-};
-constexpr Name kMessages[] = {
-    {wm::kCreate, "WM_CREATE"},   {wm::kDestroy, "WM_DESTROY"},
-    {wm::kMove, "WM_MOVE"},       {wm::kSize, "WM_SIZE"},
-    {wm::kActivate, "WM_ACTIVATE"}, {wm::kPaint, "WM_PAINT"},
-    {wm::kClose, "WM_CLOSE"},     {wm::kEraseBackground, "WM_ERASEBKGND"},
-    {wm::kShowWindow, "WM_SHOWWINDOW"}, {wm::kWindowPosChanging, "WM_WINDOWPOSCHANGING"},
-    {wm::kWindowPosChanged, "WM_WINDOWPOSCHANGED"}, {wm::kNcDestroy, "WM_NCDESTROY"},
-    {wm::kNcPaint, "WM_NCPAINT"}, {wm::kMciNotify, "MM_MCINOTIFY"},
-    {0, nullptr},
+// The names a line gives numbers: each table's numbers, and its names one
+// after another, each ended by a NUL.
+struct Names {
+  const UINT* numbers;
+  std::size_t count;
+  const char* names;
 };
 
-// The name of `number` in a table that ends with a null name; null: none.
-const char* NameOf(const Name* names, UINT number) {
-  for (; names->name != nullptr; ++names) {
-    if (names->number == number) return names->name;
+// The name of `number` in `table`; null: none.
+const char* NameOf(const Names& table, UINT number) {
+  const char* name = table.names;
+  for (std::size_t i = 0; i < table.count; ++i, name += std::strlen(name) + 1) {
+    if (table.numbers[i] == number) return name;
   }
   return nullptr;
 }
+
+constexpr UINT kCommandNumbers[] = {mci::kOpen, mci::kClose, mci::kPlay,   mci::kSeek,
+                                    mci::kStop, mci::kPause, mci::kStatus, mci::kWindow,
+                                    mci::kPut,  mci::kUpdate};
+constexpr Names kCommands = {kCommandNumbers, sizeof kCommandNumbers / sizeof *kCommandNumbers,
+                             "OPEN\0CLOSE\0PLAY\0SEEK\0STOP\0PAUSE\0STATUS\0WINDOW\0PUT\0UPDATE"};
+constexpr UINT kStatusItemNumbers[] = {mci::kStatusLength, mci::kStatusPosition, mci::kStatusMode,
+                                       mci::kDgvStatusHwnd};
+constexpr Names kStatusItems = {kStatusItemNumbers, 4, " length\0 position\0 mode\0 window"};
+// MCI's modes, from mci::kModeNotReady on.
+constexpr UINT kModeNumbers[] = {mci::kModeNotReady, mci::kModeNotReady + 1, mci::kModeNotReady + 2,
+                                 mci::kModeNotReady + 3, mci::kModeNotReady + 4,
+                                 mci::kModeNotReady + 5, mci::kModeOpen};
+static_assert(mci::kModeOpen == mci::kModeNotReady + 6);
+constexpr Names kModes = {kModeNumbers, 7,
+                          "not ready\0stopped\0playing\0recording\0seeking\0paused\0open"};
+constexpr UINT kMessageNumbers[] = {
+    wm::kCreate,          wm::kDestroy,           wm::kMove,      wm::kSize,
+    wm::kActivate,        wm::kPaint,             wm::kClose,     wm::kEraseBackground,
+    wm::kShowWindow,      wm::kWindowPosChanging, wm::kWindowPosChanged,
+    wm::kNcDestroy,       wm::kNcPaint,           wm::kMciNotify};
+constexpr Names kMessages = {
+    kMessageNumbers, sizeof kMessageNumbers / sizeof *kMessageNumbers,
+    "WM_CREATE\0WM_DESTROY\0WM_MOVE\0WM_SIZE\0WM_ACTIVATE\0WM_PAINT\0WM_CLOSE\0WM_ERASEBKGND\0"
+    "WM_SHOWWINDOW\0WM_WINDOWPOSCHANGING\0WM_WINDOWPOSCHANGED\0WM_NCDESTROY\0WM_NCPAINT\0"
+    "MM_MCINOTIFY"};
 
 unsigned U(std::uint64_t number) { return static_cast<unsigned>(number); }
 
@@ -111,6 +122,15 @@ MCIDEVICEID* DeviceOf(const char* alias, bool add) {
   std::memcpy(device.alias, alias, length);
   return &device.id;
 }
+
+// What a line's shape takes for its fields: a number (a handle, a
+// procedure, a result) or a text, by its address.
+struct Field {
+  template <typename Value>
+  Field(Value value) : number(static_cast<std::uintptr_t>(Number(value))) {}  // NOLINT: converts
+  const char* text() const { return reinterpret_cast<const char*>(number); }
+  std::uintptr_t number;
+};
 
 // A line as it is made: the process, the time it is written (ms since the
 // first request), the indent of the depth, then what it says, each part
@@ -184,7 +204,7 @@ class Line {
     return Printable(reinterpret_cast<const char*>(block) + QVP_CODE_OFFSET, QVP_CODE_SIZE, kWhole);
   }
   // A device type or an alias, a 16-byte field.
-  Line& Field(const char* text) { return Printable(text, 16, 16); }
+  Line& Field16(const char* text) { return Printable(text, 16, 16); }
 
   // A procedure, or a property that holds one: by its number.
   Line& ProcedureName(std::uint64_t address) {
@@ -230,26 +250,60 @@ class Line {
     return Add(", current folder ").Quoted(folder, sizeof folder, kWhole);
   }
 
-  void Write() { sink::Write(text_, length_); }
+  // The shape's characters, each % and a letter standing for the next of
+  // `fields`: %h a number in hex, %u in decimal (32 bits), %d signed, %p a
+  // procedure (the module's own by its name), %m a message by its name, %s a
+  // text, %q a text quoted (96 characters shown), %Q a text quoted whole.
+  Line& Shape(const char* shape, std::initializer_list<Field> fields);
+
+  [[gnu::always_inline]] void Write() { sink::Write(text_, length_); }
   // With how long since `begun`, at the end of the line.
   void Took(Moment begun) {
     const Moment now = Now();
     Add(" (").Ms(now > begun ? now - begun : 0).Add(" ms)").Write();
   }
 
- private:
   Line& Put(char c) {
     if (length_ < kLineLimit) text_[length_++] = c;
     return *this;
   }
 
+ private:
   // Room for a format's whole output past the limit, and the line end.
   char text_[kLineLimit + sink::kFormatted + sink::kLineEndRoom];
   std::size_t length_ = 0;
 };
 
+Line& Line::Shape(const char* shape, std::initializer_list<Field> fields) {
+  const Field* field = fields.begin();
+  for (const char* c = shape; *c != '\0'; ++c) {
+    if (*c != '%') {
+      Put(*c);
+      continue;
+    }
+    const Field& f = *field++;
+    switch (*++c) {
+      case 'h': Hex64(f.number); break;
+      case 'u': Add("%u", U(f.number)); break;
+      case 'd': Add("%d", static_cast<int>(f.number)); break;
+      case 'p': ProcedureName(f.number); break;
+      case 'm': Message(static_cast<UINT>(f.number)); break;
+      case 's': Printable(f.text(), kLineSize, kWhole); break;
+      case 'q': Quoted(f.text(), kLineSize); break;
+      case 'Q': Quoted(f.text(), kLineSize, kWhole); break;
+      default: break;
+    }
+  }
+  return *this;
+}
+
 bool HasCode(const std::uint8_t* block, const char* code) {
   return std::memcmp(block + QVP_CODE_OFFSET, code, QVP_CODE_SIZE) == 0;
+}
+
+// A call's line from its shape (Line::Shape), with the time it took since `begun`.
+void Said(Moment begun, const char* shape, std::initializer_list<Field> fields) {
+  Line().Shape(shape, fields).Took(begun);
 }
 
 // The first line of the process's lines: what a reader needs to tell this
@@ -298,11 +352,11 @@ Moment RequestBegins(const std::uint8_t* block, const std::uint8_t* windowArgume
   const Moment now = Now();
   Line line(now);
   if (block == nullptr) {
-    line.Add("> no parameter block");
+    line.Shape("> no parameter block", {});
   } else {
-    line.Add("> ").Code(block).Add(" value ").Hex(qvp_get_be32(block + QVP_VALUE_OFFSET));
-    if (windowArgument != nullptr) line.Add(" argument ").Hex(qvp_get_be32(windowArgument));
-    line.Add(" window ").Hex(window).TextField(block);
+    line.Shape("> ", {}).Code(block).Shape(" value %h", {qvp_get_be32(block + QVP_VALUE_OFFSET)});
+    if (windowArgument != nullptr) line.Shape(" argument %h", {qvp_get_be32(windowArgument)});
+    line.Shape(" window %h", {window}).TextField(block);
   }
   line.Thread().Write();
   ++told.depth;
@@ -312,8 +366,8 @@ Moment RequestBegins(const std::uint8_t* block, const std::uint8_t* windowArgume
 void RequestEnds(Moment begun, const std::uint8_t* block) {
   --told.depth;
   Line line;
-  if (block == nullptr) return line.Add("< no parameter block").Took(begun);
-  line.Add("< ").Code(block).Add(" status %u value ", qvp_status(block)).Hex(qvp_value(block));
+  if (block == nullptr) return line.Shape("< no parameter block", {}).Took(begun);
+  line.Shape("< ", {}).Code(block).Shape(" status %u value %h", {qvp_status(block), qvp_value(block)});
   // The texts handed back, whole.
   if (HasCode(block, QVP_MCI_RETURN_TEXT) || HasCode(block, QVP_MCI_ERROR_TEXT)) {
     line.TextField(block, kWhole);
@@ -324,26 +378,26 @@ void RequestEnds(Moment begun, const std::uint8_t* block) {
 Moment MessageBegins(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const Moment now = Now();
   Line line(now);
-  line.Add("> ").Message(message).Add(" window ").Hex(window).Add(" wParam ").Hex(wParam);
-  line.Add(" lParam ").Hex(lParam).Thread().Write();
+  line.Shape("> %m window %h wParam %h lParam %h", {message, window, wParam, lParam}).Thread().Write();
   ++told.depth;
   return now;
 }
 
 void MessageEnds(Moment begun, UINT message, const char* did, LRESULT result) {
   --told.depth;
-  Line().Add("< ").Message(message).Add(" %s -> ", did).Hex(result).Took(begun);
+  Said(begun, "< %m %s -> %h", {message, did, result});
 }
 
 void MciCommandLine(Moment begun, MCIDEVICEID device, UINT command, DWORD_PTR flags,
                     const void* parms, MCIERROR result) {
   Line line;
-  line.Add("mciSendCommand ");
-  if (command != mci::kOpen) line.Add("%u ", device);
-  if (const char* name = NameOf(kCommands, command)) {
-    line.Add("%s", name);
+  const char* name = NameOf(kCommands, command);
+  if (command == mci::kOpen) {
+    line.Shape("mciSendCommand OPEN", {});
+  } else if (name != nullptr) {
+    line.Shape("mciSendCommand %u %s", {device, name});
   } else {
-    line.Hex(command);
+    line.Shape("mciSendCommand %u %h", {device, command});
   }
   // What the parameters say ahead of the result, then what MCI answered in them.
   const auto* open = static_cast<const MCI_DGV_OPEN_PARMS*>(parms);
@@ -351,56 +405,49 @@ void MciCommandLine(Moment begun, MCIDEVICEID device, UINT command, DWORD_PTR fl
   DWORD item = 0;
   switch (parms == nullptr ? 0 : command) {
     case mci::kOpen:
-      if (open->lpstrDeviceType != nullptr) line.Add(" ").Field(open->lpstrDeviceType);
-      if (open->lpstrElementName != nullptr) {
-        line.Add(" ").Quoted(open->lpstrElementName, kPathSize, kWhole);
-      }
-      if (open->lpstrAlias != nullptr) line.Add(" alias ").Field(open->lpstrAlias);
-      if (open->dwStyle != 0) line.Add(" style 0x%x", U(open->dwStyle));
+      if (open->lpstrDeviceType != nullptr) line.Put(' ').Field16(open->lpstrDeviceType);
+      if (open->lpstrElementName != nullptr) line.Shape(" %Q", {open->lpstrElementName});
+      if (open->lpstrAlias != nullptr) line.Shape(" alias ", {}).Field16(open->lpstrAlias);
+      if (open->dwStyle != 0) line.Shape(" style %h", {open->dwStyle});
       break;
     case mci::kPlay: {
       const auto* play = static_cast<const MCI_PLAY_PARMS*>(parms);
-      if ((flags & mci::kFrom) != 0) line.Add(" from %u", U(play->dwFrom));
-      if ((flags & mci::kTo) != 0) line.Add(" to %u", U(play->dwTo));
+      if ((flags & mci::kFrom) != 0) line.Shape(" from %u", {play->dwFrom});
+      if ((flags & mci::kTo) != 0) line.Shape(" to %u", {play->dwTo});
       break;
     }
     case mci::kWindow:
-      line.Add(" hwnd ").Hex(static_cast<const MCI_DGV_WINDOW_PARMS*>(parms)->hWnd);
+      line.Shape(" hwnd %h", {static_cast<const MCI_DGV_WINDOW_PARMS*>(parms)->hWnd});
       break;
-    case mci::kPut:
-      line.Add(" destination ").Rect(static_cast<const MCI_DGV_PUT_PARMS*>(parms)->rc);
+    case mci::kPut: {
+      const RECT& rect = static_cast<const MCI_DGV_PUT_PARMS*>(parms)->rc;
+      line.Shape(" destination (%d,%d)-(%d,%d)", {rect.left, rect.top, rect.right, rect.bottom});
       break;
+    }
     case mci::kUpdate:
-      line.Add(" hdc ").Hex(static_cast<const MCI_DGV_UPDATE_PARMS*>(parms)->hDC);
+      line.Shape(" hdc %h", {static_cast<const MCI_DGV_UPDATE_PARMS*>(parms)->hDC});
       break;
-    case mci::kStatus:
+    case mci::kStatus: {
       item = (flags & mci::kStatusItem) != 0 ? status->dwItem : 0;
-      switch (item) {
-        case mci::kStatusLength: line.Add(" length"); break;
-        case mci::kStatusPosition: line.Add(" position"); break;
-        case mci::kStatusMode: line.Add(" mode"); break;
-        case mci::kDgvStatusHwnd: line.Add(" window"); break;
-        default: line.Add(" item 0x%x", U(item)); break;
-      }
+      const char* name = NameOf(kStatusItems, item);
+      line.Shape(name != nullptr ? name : " item %h", {item});
       break;
+    }
     default:
       break;
   }
-  line.Add(" flags ").Hex(flags).MciResult(result, command == mci::kOpen);
+  line.Shape(" flags %h", {flags}).MciResult(result, command == mci::kOpen);
   if (result == 0 && parms != nullptr && command == mci::kOpen) {
-    line.Add(", device %u", open->wDeviceID);
+    line.Shape(", device %u", {open->wDeviceID});
     if (open->lpstrAlias != nullptr) *DeviceOf(open->lpstrAlias, true) = open->wDeviceID;
   } else if (result == 0 && parms != nullptr && command == mci::kStatus) {
     const DWORD_PTR answer = status->dwReturn;
-    line.Add(", ");
     if (item == mci::kDgvStatusHwnd) {
-      line.Hex(answer);
+      line.Shape(", %h", {answer});
     } else {
-      line.Decimal(answer);
-      if (item == mci::kStatusMode && answer >= mci::kModeNotReady &&
-          answer < mci::kModeNotReady + sizeof kModes / sizeof *kModes) {
-        line.Add(" %s", kModes[answer - mci::kModeNotReady]);
-      }
+      line.Put(',').Put(' ').Decimal(answer);
+      const char* mode = item == mci::kStatusMode ? NameOf(kModes, static_cast<UINT>(answer)) : nullptr;
+      if (mode != nullptr) line.Shape(" %s", {mode});
     }
   }
   line.Took(begun);
@@ -409,17 +456,15 @@ void MciCommandLine(Moment begun, MCIDEVICEID device, UINT command, DWORD_PTR fl
 void MciStringLine(Moment begun, const char* command, const char* returnText, UINT returnSize,
                    HWND callback, MCIERROR result) {
   Line line;
-  line.Add("mciSendString ").Quoted(command, QVP_TEXT_SIZE, kWhole).Add(" callback ").Hex(callback);
+  line.Shape("mciSendString %Q callback %h", {command, callback});
   line.MciResult(result, SameLetters(command, "open ", 5));
-  if (result == 0 && returnSize != 0) line.Add(" ").Quoted(returnText, returnSize);
+  if (result == 0 && returnSize != 0) line.Put(' ').Quoted(returnText, returnSize);
   line.Took(begun);
 }
 
 void MciErrorTextLine(Moment begun, MCIERROR error, const char* text, UINT size, BOOL result) {
-  Line line;
-  line.Add("mciGetErrorString %u -> %u", U(error), U(result));
-  if (result != 0 && size != 0) line.Add(" ").Quoted(text, size, kWhole);
-  line.Took(begun);
+  if (result == 0 || size == 0) return Said(begun, "mciGetErrorString %u -> %u", {error, result});
+  Said(begun, "mciGetErrorString %u -> %u %Q", {error, result, text});
 }
 
 // Written only when the alias names another device than it was last seen
@@ -428,117 +473,97 @@ void MciDeviceIdLine(Moment begun, const char* alias, MCIDEVICEID result) {
   MCIDEVICEID* known = DeviceOf(alias, false);
   if (known != nullptr && *known == result) return;
   *DeviceOf(alias, true) = result;
-  Line().Add("mciGetDeviceID ").Field(alias).Add(" -> %u", result).Took(begun);
+  Said(begun, "mciGetDeviceID %s -> %u", {alias, result});
 }
 
 void WindowProcSetLine(Moment begun, HWND window, WNDPROC procedure, WNDPROC result) {
-  Line line;
-  line.Add("SetWindowLongPtr ").Hex(window).Add(" GWLP_WNDPROC ").ProcedureName(procedure);
-  line.Add(" -> ").ProcedureName(result).Took(begun);
+  Said(begun, "SetWindowLongPtr %h GWLP_WNDPROC %p -> %p", {window, procedure, result});
 }
 
 void WindowProcCallLine(Moment begun, WNDPROC procedure, HWND window, UINT message,
                         WPARAM wParam, LPARAM lParam, LRESULT result) {
-  Line line;
-  line.Add("CallWindowProc ").ProcedureName(procedure).Add(" ").Hex(window).Add(" ");
-  line.Message(message).Add(" ").Hex(wParam).Add(" ").Hex(lParam).Add(" -> ").Hex(result);
-  line.Took(begun);
+  Said(begun, "CallWindowProc %p %h %m %h %h -> %h",
+       {procedure, window, message, wParam, lParam, result});
 }
 
 void DefaultProcLine(Moment begun, HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                      LRESULT result) {
-  Line line;
-  line.Add("DefWindowProc ").Hex(window).Add(" ").Message(message).Add(" ").Hex(wParam);
-  line.Add(" ").Hex(lParam).Add(" -> ").Hex(result).Took(begun);
+  Said(begun, "DefWindowProc %h %m %h %h -> %h", {window, message, wParam, lParam, result});
 }
 
 void PaintBeginLine(Moment begun, HWND window, const PAINTSTRUCT*, HDC result) {
-  Line().Add("BeginPaint ").Hex(window).Add(" -> hdc ").Hex(result).Took(begun);
+  Said(begun, "BeginPaint %h -> hdc %h", {window, result});
 }
 
 void PaintEndLine(Moment begun, HWND window, const PAINTSTRUCT*, BOOL result) {
-  Line().Add("EndPaint ").Hex(window).Add(" -> %u", U(result)).Took(begun);
+  Said(begun, "EndPaint %h -> %u", {window, result});
 }
 
 void ClientRectLine(Moment begun, HWND window, const RECT* rect, BOOL result) {
-  Line line;
-  line.Add("GetClientRect ").Hex(window).Add(" -> %u", U(result));
-  if (result != 0) line.Add(" ").Rect(*rect);
-  line.Took(begun);
+  if (result == 0) return Said(begun, "GetClientRect %h -> %u", {window, result});
+  Said(begun, "GetClientRect %h -> %u (%d,%d)-(%d,%d)",
+       {window, result, rect->left, rect->top, rect->right, rect->bottom});
 }
 
 void WindowProcReadLine(Moment begun, HWND window, WNDPROC result) {
-  Line().Add("GetWindowLongPtr ").Hex(window).Add(" GWLP_WNDPROC -> ").ProcedureName(result).Took(begun);
+  Said(begun, "GetWindowLongPtr %h GWLP_WNDPROC -> %p", {window, result});
 }
 
 // Written only when the window is not the thread's the request came in on.
 void WindowThreadLine(Moment begun, HWND window, DWORD result) {
-  if (result == told.thread) return;
-  Line().Add("GetWindowThreadProcessId ").Hex(window).Add(" -> %u", U(result)).Took(begun);
+  if (result != told.thread) Said(begun, "GetWindowThreadProcessId %h -> %u", {window, result});
 }
 
 // Written only when the window's full handle is not the name it was asked
 // by: a 16-bit name, or a window that has gone.
 void FullWindowHandleLine(Moment begun, HWND name, HWND result) {
-  if (result == name) return;
-  Line().Add("GetWindow ").Hex(name).Add(", its full handle -> ").Hex(result).Took(begun);
+  if (result != name) Said(begun, "GetWindow %h, its full handle -> %h", {name, result});
 }
 
 void WindowPropertySetLine(Moment begun, HWND window, const char* name, HANDLE value,
                            BOOL result) {
-  Line line;
-  line.Add("SetProp ").Hex(window).Add(" ").Quoted(name, kTextShown).Add(" ");
-  line.ProcedureName(value).Add(" -> %u", U(result)).Took(begun);
+  Said(begun, "SetProp %h %q %p -> %u", {window, name, value, result});
 }
 
 void WindowPropertyLine(Moment begun, HWND window, const char* name, HANDLE result) {
-  Line line;
-  line.Add("GetProp ").Hex(window).Add(" ").Quoted(name, kTextShown);
-  line.Add(" -> ").ProcedureName(result).Took(begun);
+  Said(begun, "GetProp %h %q -> %p", {window, name, result});
 }
 
 void WindowPropertyRemovedLine(Moment begun, HWND window, const char* name, HANDLE result) {
-  Line line;
-  line.Add("RemoveProp ").Hex(window).Add(" ").Quoted(name, kTextShown);
-  line.Add(" -> ").ProcedureName(result).Took(begun);
+  Said(begun, "RemoveProp %h %q -> %p", {window, name, result});
 }
 
 void ModuleKeptLine(Moment begun, bool result) {
-  Line().Add("LoadLibrary of the module's own file -> %s", result ? "a reference more" : "failed").Took(begun);
+  Said(begun, "LoadLibrary of the module's own file -> %s", {result ? "a reference more" : "failed"});
 }
 
 void HostConsoleLine(Moment begun, const char* text) {
-  Line().Add("host: console line ").Quoted(text, kLineSize).Took(begun);
+  Said(begun, "host: console line %q", {text});
 }
 
 void HostSystemLine(Moment begun, const std::uint8_t* info, std::uint32_t result) {
-  Line line;
-  line.Add("host: operating system -> %u", result);
-  if ((result & 0xFF) == 0) {
-    line.Add(", type %u, version %u.%u build %u", info[2], info[3], info[4], qvp_get_be16(info + 5));
-  }
-  line.Took(begun);
+  if ((result & 0xFF) != 0) return Said(begun, "host: operating system -> %u", {result});
+  Said(begun, "host: operating system -> %u, type %u, version %u.%u build %u",
+       {result, info[2], info[3], info[4], qvp_get_be16(info + 5)});
 }
 
 void HostFindModuleLine(Moment begun, const char* name, std::uint32_t length, HostModule result) {
-  Line().Add("host: find module ").Quoted(name, length).Add(" -> ").Hex(result).Took(begun);
+  Line().Shape("host: find module ", {}).Quoted(name, length).Shape(" -> %h", {result}).Took(begun);
 }
 
 void HostCallModuleLine(Moment begun, HostModule module, const void*, std::uint32_t result) {
-  Line().Add("host: call module ").Hex(module).Add(" -> %u", result).Took(begun);
+  Said(begun, "host: call module %h -> %u", {module, result});
 }
 
 void HostExportLine(Moment begun, const char* name, std::uint32_t length, EntryAddress result) {
   if (length == sizeof kWindowProcName - 1 && std::memcmp(name, kWindowProcName, length) == 0) {
     told.ownProcedure = Number(result);
   }
-  Line().Add("host: export ").Quoted(name, length).Add(" -> ").Hex(result).Took(begun);
+  Line().Shape("host: export ", {}).Quoted(name, length).Shape(" -> %h", {result}).Took(begun);
 }
 
 void FatalErrorLine(std::uint32_t number, const char* location) {
-  Line line;
-  line.Add("host: fatal error %u at ", number).Quoted(location, kLineSize);
-  line.Add(": the process ends").Write();
+  Line().Shape("host: fatal error %u at %q: the process ends", {number, location}).Write();
 }
 
 }  // namespace platform::trace

@@ -44,8 +44,10 @@ HANDLE OpenGuard() {
     const char lower = *c >= 'A' && *c <= 'Z' ? static_cast<char>(*c - 'A' + 'a') : *c;
     hash = (hash ^ static_cast<unsigned char>(lower)) * 16777619u;
   }
-  char name[32];
-  wsprintfA(name, "qvplayer trace %08x", static_cast<unsigned>(hash));
+  char name[] = "qvplayer trace 00000000";
+  for (std::size_t digit = sizeof name - 2; hash != 0; --digit, hash >>= 4) {
+    name[digit] = "0123456789abcdef"[hash & 0xF];
+  }
   return CreateMutexA(nullptr, FALSE, name);
 }
 
