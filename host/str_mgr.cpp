@@ -51,7 +51,9 @@ std::uint32_t EndLastFind(std::uint8_t* request, const char* text, std::uint32_t
 
 std::uint32_t Bind(void* table) {
   auto* slots = static_cast<StringOperation*>(table);
-#if defined(__i386__) || defined(__x86_64__)
+#if defined(QVP_ALWAYS_WIDE)
+  slots[kFindLastNonSpace] = FindLastNonSpaceSse2;
+#elif defined(__i386__) || defined(__x86_64__)
   slots[kFindLastNonSpace] = host::WideTextUsable() ? FindLastNonSpaceSse2 : FindLastNonSpace;
 #else
   slots[kFindLastNonSpace] = FindLastNonSpace;
@@ -72,6 +74,7 @@ std::uint32_t FindFirstNonSpace(std::uint8_t* request, const char* text) {
   return position;
 }
 
+#if !defined(QVP_ALWAYS_WIDE)
 std::uint32_t FindLastNonSpace(std::uint8_t* request, const char* text) {
   const std::uint32_t start = RequestNumber(request, kStartPos);
   std::uint32_t position = RequestNumber(request, kEndPos);
@@ -81,6 +84,7 @@ std::uint32_t FindLastNonSpace(std::uint8_t* request, const char* text) {
   }
   return EndLastFind(request, text, start, position);
 }
+#endif
 
 #if defined(__i386__) || defined(__x86_64__)
 

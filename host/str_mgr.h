@@ -18,7 +18,10 @@ std::uint32_t Bind(void* table);
 std::uint32_t FindFirstNonSpace(std::uint8_t* request, const char* text);
 // endPos := last non-space and outcome 0; when the range holds only spaces
 // (or is empty) endPos := startPos - 1 and outcome 1. Returns the new endPos.
+// Left out where the SSE2 one always runs.
+#if !defined(QVP_ALWAYS_WIDE)
 std::uint32_t FindLastNonSpace(std::uint8_t* request, const char* text);
+#endif
 #if defined(__i386__) || defined(__x86_64__)
 // The same, over runs of spaces 64 and 16 bytes at a time with SSE2: only
 // where host::WideTextUsable().

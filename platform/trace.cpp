@@ -23,6 +23,8 @@ constexpr char kIndent[2 * kMaxIndent + 1] = "                                ";
 constexpr char kDebugger[] = "debug";
 constexpr std::size_t kAliases = 4;
 
+Moment Now() { return sink::Microseconds(); }
+
 // What the lines have told so far, so that a lookup that finds the same
 // is not written again.
 struct Told {
@@ -326,8 +328,6 @@ void ProcessLine() {
 
 }  // namespace
 
-Moment Now() { return sink::Microseconds(); }
-
 Moment Began() { return told.depth > 0 ? Now() : kOutside; }
 
 void Start() {
@@ -345,8 +345,6 @@ void Start() {
   mode = Mode::kOn;
   ProcessLine();
 }
-
-void Restart() { mode = Mode::kUnread; }
 
 Moment RequestBegins(const std::uint8_t* block, const std::uint8_t* windowArgument, HWND window) {
   const Moment now = Now();

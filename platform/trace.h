@@ -36,14 +36,13 @@ inline bool Off() { return mode == Mode::kOff; }
 // trace off. The first request's moment is the trace's time 0.
 void Start();
 // As in a new process: the setting unread, the trace off (the simulation's Reset).
-void Restart();
+inline void Restart() { mode = Mode::kUnread; }
 
 // The binding's clock, in microseconds; kOutside: no request or message
 // is under way, and a call's line is not written (the messages the window
 // procedure merely passes on, the mouse's say, would fill the file).
 using Moment = std::uint64_t;
 constexpr Moment kOutside = ~Moment{0};
-Moment Now();
 Moment Began();
 
 // A seam call, `call(arguments...)`, the one path for the trace on or off:
