@@ -24,6 +24,7 @@ bool WideTextUsable();
 
 // Where the plain code is never needed, and left out: 64-bit Windows. The
 // simulation, on x86-64 too, keeps both for the tests of the plain code.
+// QVP_ALWAYS_WIDE leaves out what an `if` cannot: the plain last find.
 #if defined(__x86_64__) && defined(_WIN32)
 #define QVP_ALWAYS_WIDE 1
 constexpr bool kAlwaysWide = true;
