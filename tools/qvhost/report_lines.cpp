@@ -399,6 +399,12 @@ std::vector<std::string> SaidLines(const ClipFacts& f) {
 
 }  // namespace
 
+std::optional<FrameSize> FrameSizeOf(const ClipFacts& f) {
+  const VideoNumbers n = VideoNumbersOf(f);
+  if (!n.width || !n.height) return std::nullopt;
+  return FrameSize{*n.width, *n.height};
+}
+
 std::optional<Verdict> VerdictOf(const Line& line) {
   if (!line.entry.counts || !line.entry.skipped.empty()) return std::nullopt;
   if (!line.checked) return Verdict::kWouldNotPlay;

@@ -36,6 +36,13 @@ std::optional<Verdict> VerdictOf(const Line& line);
 // What the text line says after the status.
 std::string Details(const Line& line);
 
+// A video's frame size as the line gives it: MCI's, else its headers'.
+struct FrameSize {
+  long width;
+  long height;
+};
+std::optional<FrameSize> FrameSizeOf(const ClipFacts& f);
+
 // Details in its two parts, which it joins with "; ": what the clip needs
 // (empty for a name not checked), and the rest: how far it played, the
 // reason it would not play and what to do, or why a file is skipped.

@@ -42,23 +42,6 @@ std::size_t SequenceLength(const std::string& text, std::size_t at) {
 
 std::string Number(long value) { return std::to_string(value); }
 
-std::optional<long> Either(const std::optional<long>& first, std::optional<long> second) {
-  return first ? first : second;
-}
-
-// The clip's own frame size: MCI's, else its headers'.
-bool ClipSize(const ClipFacts& f, long* width, long* height) {
-  const bool video = f.hasAvi && f.avi.hasVideo;
-  const std::optional<long> w =
-      Either(f.width, video ? std::optional<long>(f.avi.width) : std::nullopt);
-  const std::optional<long> h =
-      Either(f.height, video ? std::optional<long>(f.avi.height) : std::nullopt);
-  if (!w || !h) return false;
-  *width = *w;
-  *height = *h;
-  return true;
-}
-
 // The verdict's word on the page, and its class (its colour).
 const char* VerdictWord(Verdict verdict) {
   switch (verdict) {
@@ -127,12 +110,10 @@ std::string FirstFrameCell(const PageRow& row) {
   }
   if (!row.media.first) return Placeholder("drawn, but qvhost could not read the window back");
   std::string caption = "first frame";
-  long width = 0;
-  long height = 0;
-  if (ClipSize(f, &width, &height)) {
-    caption += ", " + Number(width) + "x" + Number(height);
+  if (const std::optional<FrameSize> size = FrameSizeOf(f)) {
+    caption += ", " + Number(size->width) + "x" + Number(size->height);
     const Capture& shown = *row.media.first;
-    if (width != shown.width || height != shown.height) {
+    if (size->width != shown.width || size->height != shown.height) {
       caption += " shown at " + Number(shown.width) + "x" + Number(shown.height);
     }
   }
