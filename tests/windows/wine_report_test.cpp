@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/unbase64.h"
 #include "wine_support.h"
 
 namespace {
@@ -121,25 +122,6 @@ struct Picture {
   }
 };
 
-std::string Unbase64(const std::string& text) {
-  static const std::string kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string bytes;
-  unsigned bits = 0;
-  int count = 0;
-  for (const char c : text) {
-    const std::size_t value = kAlphabet.find(c);
-    if (value == std::string::npos) continue;
-    bits = bits << 6 | static_cast<unsigned>(value);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      bytes += static_cast<char>((bits >> count) & 0xFFu);
-    }
-  }
-  return bytes;
-}
-
 template <typename T>
 struct Released {
   T* p = nullptr;
@@ -198,7 +180,7 @@ std::vector<Picture> Pictures(const std::string& cell) {
     EXPECT_EQ(source.rfind(prefix, 0), 0u) << source.substr(0, 40);
     Picture picture;
     std::string why;
-    EXPECT_TRUE(Decode(Unbase64(source.substr(prefix.size())), &picture, &why)) << why;
+    EXPECT_TRUE(Decode(base64::Decode(source.substr(prefix.size())), &picture, &why)) << why;
     EXPECT_EQ(std::to_string(picture.width), Attribute(image, "width"));
     EXPECT_EQ(std::to_string(picture.height), Attribute(image, "height"));
     pictures.push_back(picture);

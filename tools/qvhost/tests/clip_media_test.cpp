@@ -16,7 +16,6 @@ namespace {
 
 using test::DecodeWithLibpng;
 using test::Rgb;
-using test::Unbase64;
 
 // The probe window's 160x120 client area as GDI reads it: the top half
 // red, the bottom half blue, a green pixel at the top left.
@@ -40,7 +39,7 @@ TEST(MakeCapture, TheWindowAsAThumbnailInTheClipsProportions) {
   const Capture same = MakeCapture(dib.data(), 160, 120, 64, 48, 0);
   EXPECT_EQ(same.width, 160);
   EXPECT_EQ(same.height, 120);
-  const Image four = DecodeWithLibpng(Unbase64(same.pngBase64));
+  const Image four = DecodeWithLibpng(base64::Decode(same.pngBase64));
   ASSERT_EQ(four.width, 160);
   ASSERT_EQ(four.height, 120);
   EXPECT_EQ(Rgb(four, 0, 0), "0,255,0");
@@ -54,7 +53,7 @@ TEST(MakeCapture, TheWindowAsAThumbnailInTheClipsProportions) {
   EXPECT_EQ(wide.width, 160);
   EXPECT_EQ(wide.height, 90);
   EXPECT_EQ(wide.frame, 19);
-  const Image sixteen = DecodeWithLibpng(Unbase64(wide.pngBase64));
+  const Image sixteen = DecodeWithLibpng(base64::Decode(wide.pngBase64));
   ASSERT_EQ(sixteen.height, 90);
   EXPECT_EQ(Rgb(sixteen, 80, 10), "255,0,0");
   EXPECT_EQ(Rgb(sixteen, 80, 80), "0,0,255");

@@ -1,11 +1,12 @@
 // Reading the report page's pictures back with decoders of others' making:
-// libpng for the PNG, a plain base64 decoder for the data: URI.
+// libpng for the PNG, and (common/unbase64.h) the data: URI decoded.
 #pragma once
 
 #include <png.h>
 
 #include <string>
 
+#include "common/unbase64.h"
 #include "png_image.h"
 
 namespace qvhost::test {
@@ -24,24 +25,6 @@ inline Image DecodeWithLibpng(const std::string& png) {
   return decoded;
 }
 
-inline std::string Unbase64(const std::string& text) {
-  static const std::string kAlphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string bytes;
-  unsigned bits = 0;
-  int count = 0;
-  for (const char c : text) {
-    const std::size_t value = kAlphabet.find(c);
-    if (value == std::string::npos) continue;  // the padding
-    bits = bits << 6 | static_cast<unsigned>(value);
-    count += 6;
-    if (count >= 8) {
-      count -= 8;
-      bytes += static_cast<char>((bits >> count) & 0xFFu);
-    }
-  }
-  return bytes;
-}
 
 // The colour at (x, y) of `image`.
 inline std::string Rgb(const Image& image, int x, int y) {

@@ -5,59 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include "sample_facts.h"
+
 namespace qvhost {
 namespace {
 
-// The facts of the 2 s test clip of 160x120 Microsoft Video 1 at 10 fps.
-ClipFacts VideoFacts() {
-  ClipFacts f;
-  f.fileBytes = 23740;
-  f.hasRiff = true;
-  f.riff = {FourCc("AVI "), 23740, 23740};
-  f.hasAvi = true;
-  f.avi.hasVideo = true;
-  f.avi.handler = f.avi.compression = FourCc("MSVC");
-  f.avi.width = 160;
-  f.avi.height = 120;
-  f.avi.rate = 10;
-  f.avi.scale = 1;
-  f.avi.length = f.avi.totalFrames = 20;
-  f.asked = true;
-  f.finished = true;
-  f.lengthMs = 2000;
-  f.frames = 20;
-  f.width = 160;
-  f.height = 120;
-  f.firstFrame = Frame::kDrawn;
-  f.lastFrame = 19;
-  f.endPlayFrom = 15;
-  f.endPlayFrame = 19;
-  f.leftOpen = 0;
-  return f;
-}
-
-// 1 s of mono 16-bit PCM at 22050 Hz.
-ClipFacts WaveFacts() {
-  ClipFacts f;
-  f.fileBytes = 44 + 44100;
-  f.hasWave = true;
-  f.wave.hasFormat = true;
-  f.wave.format = {1, 1, 22050, 44100, 2, 16, 0};
-  f.wave.hasData = true;
-  f.wave.dataOffset = 44;
-  f.wave.dataDeclared = 44100;
-  f.asked = true;
-  f.finished = true;
-  f.lengthMs = 1000;
-  f.channels = 1;
-  f.bits = 16;
-  f.rate = 22050;
-  f.sounding = Sounding::kSounded;
-  f.waveEndFrom = 980;
-  f.waveEndMs = 1000;
-  f.leftOpen = 0;
-  return f;
-}
+using test::VideoFacts;
+using test::WaveFacts;
 
 // Fields under a column split on the commas outside quotes.
 std::vector<std::string> Fields(const std::string& row) {

@@ -10,57 +10,13 @@
 #include <vector>
 
 #include "decoded_png.h"
+#include "sample_facts.h"
 
 namespace qvhost {
 namespace {
 
-// The 2 s test clip of 160x120 Microsoft Video 1 at 10 fps, played to its end.
-ClipFacts VideoFacts() {
-  ClipFacts f;
-  f.fileBytes = 23740;
-  f.hasRiff = true;
-  f.riff = {FourCc("AVI "), 23740, 23740};
-  f.hasAvi = true;
-  f.avi.hasVideo = true;
-  f.avi.handler = f.avi.compression = FourCc("MSVC");
-  f.avi.width = 64;
-  f.avi.height = 48;
-  f.avi.rate = 10;
-  f.avi.scale = 1;
-  f.avi.length = f.avi.totalFrames = 20;
-  f.asked = true;
-  f.finished = true;
-  f.lengthMs = 2000;
-  f.frames = 20;
-  f.width = 64;
-  f.height = 48;
-  f.firstFrame = Frame::kDrawn;
-  f.lastFrame = 19;
-  f.endPlayFrom = 15;
-  f.endPlayFrame = 19;
-  f.leftOpen = 0;
-  return f;
-}
-
-// 1 s of mono 16-bit PCM at 22050 Hz.
-ClipFacts WaveFacts() {
-  ClipFacts f;
-  f.fileBytes = 44 + 44100;
-  f.hasWave = true;
-  f.wave.hasFormat = true;
-  f.wave.format = {1, 1, 22050, 44100, 2, 16, 0};
-  f.wave.hasData = true;
-  f.wave.dataOffset = 44;
-  f.wave.dataDeclared = 44100;
-  f.asked = true;
-  f.finished = true;
-  f.lengthMs = 1000;
-  f.sounding = Sounding::kSounded;
-  f.waveEndFrom = 980;
-  f.waveEndMs = 1000;
-  f.leftOpen = 0;
-  return f;
-}
+using test::VideoFactsOfSize;
+using test::WaveFacts;
 
 // A capture whose picture is one pixel of `r, g, b`.
 Capture OnePixel(std::uint8_t r, std::uint8_t g, std::uint8_t b, long frame) {
@@ -78,7 +34,7 @@ Capture OnePixel(std::uint8_t r, std::uint8_t g, std::uint8_t b, long frame) {
 PageRow VideoRow(const char* name) {
   PageRow row;
   row.entry = {name, Kind::kVideo, "", "", true};
-  row.facts = VideoFacts();
+  row.facts = VideoFactsOfSize(64, 48);  // shown at the window's 160x120
   row.checked = true;
   row.media.first = OnePixel(0, 0, 255, 0);
   row.media.last = OnePixel(255, 0, 0, 19);
@@ -112,7 +68,7 @@ std::vector<Image> Pictures(const std::string& html) {
   const std::regex uri("src=\"data:image/png;base64,([A-Za-z0-9+/=]*)\"");
   for (auto it = std::sregex_iterator(html.begin(), html.end(), uri); it != std::sregex_iterator();
        ++it) {
-    pictures.push_back(test::DecodeWithLibpng(test::Unbase64((*it)[1])));
+    pictures.push_back(test::DecodeWithLibpng(base64::Decode((*it)[1])));
   }
   return pictures;
 }
