@@ -1,5 +1,7 @@
 #include "entry.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "host/host_services.h"
@@ -47,31 +49,70 @@ std::optional<Status> SetUp(CalloutBlock block) {
 // set-up is complete: nothing left to check.
 Status Nothing(const Request&) { return kStatusOk; }
 
+// A code's four bytes as one number, the first byte highest.
+constexpr std::uint32_t CodeNumber(const char* code) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) << 24 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(code[3]));
+}
+
 // A request's handler returns the status the request ends with.
 struct Route {
-  char code[QVP_CODE_SIZE + 1];
+  std::uint32_t code;  // CodeNumber
   Status (*handle)(const Request& request);
   bool wait;  // the code asks to return when the clip has played
 };
 
-// Tested in this order; the first whose code matches all four bytes runs.
 constexpr Route kRoutes[] = {
-    {QVP_PLAY_VIDEO_WAIT, PlayVideo, true},
-    {QVP_PLAY_VIDEO, PlayVideo, false},
-    {QVP_RESIZE, Nothing, false},
-    {QVP_PLAY_WAVE_WAIT, PlayWave, true},
-    {QVP_PLAY_WAVE, PlayWave, false},
-    {QVP_MCI_COMMAND, SendCommandString, false},
-    {QVP_MCI_RETURN_TEXT, HandBackReturnText, false},
-    {QVP_MCI_ERROR_TEXT, HandBackErrorText, false},
-    {QVP_CHECK_ENVIRONMENT, Nothing, false},
+    {CodeNumber(QVP_PLAY_VIDEO_WAIT), PlayVideo, true},
+    {CodeNumber(QVP_PLAY_VIDEO), PlayVideo, false},
+    {CodeNumber(QVP_RESIZE), Nothing, false},
+    {CodeNumber(QVP_PLAY_WAVE_WAIT), PlayWave, true},
+    {CodeNumber(QVP_PLAY_WAVE), PlayWave, false},
+    {CodeNumber(QVP_MCI_COMMAND), SendCommandString, false},
+    {CodeNumber(QVP_MCI_RETURN_TEXT), HandBackReturnText, false},
+    {CodeNumber(QVP_MCI_ERROR_TEXT), HandBackErrorText, false},
+    {CodeNumber(QVP_CHECK_ENVIRONMENT), Nothing, false},
 };
 
-Status Dispatch(CalloutBlock block, HWND window) {
+// A code is found in one step, with one compare and no loop, whose branches
+// would mispredict after MCI's own long run of code: a code's slot is the
+// top four bits of its number times kSpread, a multiplier found by trying
+// that gives each code a slot of its own (checked below).
+constexpr std::uint32_t kSpread = 0x18072E8Du;
+constexpr std::size_t kSlotBits = 4;
+constexpr std::size_t SlotOf(std::uint32_t code) {
+  return static_cast<std::uint32_t>(code * kSpread) >> (32 - kSlotBits);
+}
+
+struct Slots {
+  Route slot[std::size_t{1} << kSlotBits];
+};
+
+// Each route in its code's slot; a slot no code falls in holds the first
+// route, whose code falls in another slot, so that no code matches there.
+constexpr Slots MakeSlots() {
+  Slots slots{};
+  for (Route& slot : slots.slot) slot = kRoutes[0];
+  for (const Route& route : kRoutes) slots.slot[SlotOf(route.code)] = route;
+  return slots;
+}
+constexpr Slots kSlots = MakeSlots();
+
+constexpr bool EachCodeInASlotOfItsOwn() {
   for (const Route& route : kRoutes) {
-    if (block.hasCode(route.code)) return route.handle(Request{block, window, route.wait});
+    if (kSlots.slot[SlotOf(route.code)].code != route.code) return false;
   }
-  return kStatusRejected;
+  return true;
+}
+static_assert(EachCodeInASlotOfItsOwn(), "two codes share a slot: find another kSpread");
+
+Status Dispatch(CalloutBlock block, HWND window) {
+  const std::uint32_t code = CodeNumber(block.code());
+  const Route& route = kSlots.slot[SlotOf(code)];
+  if (route.code != code) return kStatusRejected;
+  return route.handle(Request{block, window, route.wait});
 }
 
 // The request's window: the third argument's, else the block's value.

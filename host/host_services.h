@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/platform.h"
 
@@ -13,14 +14,29 @@ namespace qvp::host {
 constexpr std::uint8_t kOsWindows95Family = 5;
 constexpr std::uint8_t kOsWindowsNtFamily = 131;
 
-// ASCII a to z become A to Z; returns the number of letters changed.
+// ASCII a to z become A to Z; returns the number of letters changed. Four
+// bytes at a time, without a branch on any byte: a request's code is four
+// bytes, and the branches of a byte loop mispredict after MCI's own long run
+// of code has filled the processor's history.
 inline std::uint32_t AsciiUppercase(char* bytes, std::uint32_t length) {
   std::uint32_t changed = 0;
-  for (std::uint32_t i = 0; i < length; ++i) {
-    if (bytes[i] >= 'a' && bytes[i] <= 'z') {
-      bytes[i] = static_cast<char>(bytes[i] - 'a' + 'A');
-      ++changed;
-    }
+  std::uint32_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes + i, 4);
+    // Each byte's high bit: below 0x80, at least 'a', not above 'z'. The
+    // sums of the low seven bits carry into no other byte.
+    const std::uint32_t low = word & 0x7F7F7F7Fu;
+    const std::uint32_t lower = ~word & (low + 0x1F1F1F1Fu) & ~(low + 0x05050505u) & 0x80808080u;
+    word -= lower >> 2;  // 0x80 >> 2: 'a' - 'A'
+    std::memcpy(bytes + i, &word, 4);
+    changed += ((lower >> 7) * 0x01010101u) >> 24;  // the bytes' flags summed in the top byte
+  }
+  for (; i < length; ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    const std::uint32_t lower = static_cast<unsigned char>(c - 'a') < 26u ? 1u : 0u;
+    bytes[i] = static_cast<char>(c - (lower << 5));
+    changed += lower;
   }
   return changed;
 }

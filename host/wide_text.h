@@ -69,8 +69,7 @@ inline std::uint32_t HighestOf(std::uint32_t others, std::uint32_t last) {
 QVP_SSE2 inline std::uint32_t SkipTrailingSpacesSse2(const char* text, std::uint32_t start,
                                                       std::uint32_t end) {
   // A whole block text at once, the common case: its 16 pieces read side
-  // by side, and the last that holds a non-space picked without a branch
-  // that a processor would mispredict now and then.
+  // by side, the last that holds a non-space kept as they are read.
   if (end >= 256 && end - 255 >= start) {
     const char* block = text + end - 256;
     std::uint32_t found = 0;

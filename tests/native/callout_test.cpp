@@ -392,6 +392,36 @@ TEST_F(EntryTest, CodesAreUppercasedInTheBlockAndUnknownOnesGiveStatus5) {
   }
 }
 
+// Every code of four bytes drawn from the letters of the known codes, a
+// space and an X: the known ones reach their handler (a status other than
+// 5, or the clip's open), every other one is status 5 with no call but the
+// uppercasing.
+TEST_F(EntryTest, OfEveryCodeFromTheirLettersOnlyTheNineKnownOnesAreServed) {
+  CompleteSetUp();
+  const std::string known[] = {"SAVI", "AAVI", "SWAV", "AWAV", "MCI ",
+                               "MCIR", "MCIE", "RESZ", "CENV"};
+  const char letters[] = "ACEIMNRSVWZX ";
+  const std::size_t count = sizeof letters - 1;
+  std::size_t served = 0;
+  for (std::size_t n = 0; n < count * count * count * count; ++n) {
+    const std::string code = {letters[n % count], letters[n / count % count],
+                              letters[n / count / count % count], letters[n / count / count / count]};
+    const bool isKnown = std::find(std::begin(known), std::end(known), code) != std::end(known);
+    if (code[0] == 'S' && isKnown) continue;  // a waiting play: no clip to wait for here
+    sim::ClearCalls();
+    Block block = WithCode(code, "clip", 0);
+    Call(block);
+    if (isKnown) {
+      ++served;
+      EXPECT_TRUE(block.status() != 5u || Trace(kLookups) != "upper") << code;
+    } else {
+      ASSERT_EQ(block.status(), 5u) << code;
+      ASSERT_EQ(Trace(kLookups), "upper") << code;
+    }
+  }
+  EXPECT_EQ(served, 7u);
+}
+
 TEST_F(EntryTest, AnUnknownCodeOnTheFirstCallCompletesTheSetUpFirst) {
   const Block block = Request("qvpx");
   EXPECT_EQ(block.code(), "QVPX");

@@ -328,6 +328,29 @@ TEST(AsciiUppercase, ChangesOnlyLettersAToZWithinTheLength) {
   }
 }
 
+// Every byte value in every place of a word and of the bytes after it, among
+// neighbours of each kind: the word-at-a-time path against the rule itself.
+TEST(AsciiUppercase, EveryByteInEveryPlaceAsTheRuleSays) {
+  const char neighbours[] = {'a', 'Z', '\xFF', ' ', 'z', '`'};
+  for (std::size_t place = 0; place < 6; ++place) {
+    for (int value = 0; value < 256; ++value) {
+      char bytes[6];
+      std::memcpy(bytes, neighbours, sizeof bytes);
+      bytes[place] = static_cast<char>(value);
+      char expected[6];
+      std::uint32_t changed = 0;
+      for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        const bool lower = bytes[i] >= 'a' && bytes[i] <= 'z';
+        expected[i] = static_cast<char>(lower ? bytes[i] - 'a' + 'A' : bytes[i]);
+        changed += lower ? 1 : 0;
+      }
+      SCOPED_TRACE("byte " + std::to_string(value) + " in place " + std::to_string(place));
+      ASSERT_EQ(qvp::host::AsciiUppercase(bytes, sizeof bytes), changed);
+      ASSERT_EQ(std::memcmp(bytes, expected, sizeof bytes), 0);
+    }
+  }
+}
+
 // --- Operating-system query ------------------------------------------------
 
 TEST(OperatingSystemType, WindowsFamiliesGiveTheTwoAcceptedTypes) {
