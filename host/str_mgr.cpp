@@ -90,8 +90,15 @@ std::uint32_t FindLastNonSpace(std::uint8_t* request, const char* text) {
 
 QVP_SSE2 std::uint32_t FindLastNonSpaceSse2(std::uint8_t* request, const char* text) {
   const std::uint32_t start = RequestNumber(request, kStartPos);
-  return EndLastFind(request, text, start,
-                     host::SkipTrailingSpacesSse2(text, start, RequestNumber(request, kEndPos)));
+  const std::uint32_t position =
+      host::SkipTrailingSpacesSse2(text, start, RequestNumber(request, kEndPos));
+  // The wide find's answer, as a rule: no space there, nothing left to step over.
+  if (position >= start && position > 0 && !IsSpace(text, position)) {
+    request[kOutcome] = 0;
+    SetRequestNumber(request, kEndPos, position);
+    return position;
+  }
+  return EndLastFind(request, text, start, position);
 }
 
 #endif
