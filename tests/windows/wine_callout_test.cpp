@@ -1,5 +1,5 @@
-// The callout entry as a host sees it under Wine: the DLL's exports and
-// imports, the console line, the codes, the set-up check and the request's
+// The callout entry as a host sees it under Wine: the DLL's exports,
+// imports and size, the console line, the codes, the set-up check and the request's
 // window.
 #include <windows.h>
 
@@ -271,6 +271,16 @@ TEST(Dll, ImportsOnlySystemDlls) {
   for (const std::string& name : imported) {
     EXPECT_EQ(system.count(name), 1u) << "a host would need " << name << " beside the module";
   }
+}
+
+// A host drops in one small file: each flavour within 32 KB.
+TEST(Dll, FileIsAtMost32Kilobytes) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ASSERT_NE(GetFileAttributesExA((ProgramFolder() + "qvplayer.dll").c_str(), GetFileExInfoStandard,
+                                 &data),
+            0);
+  EXPECT_EQ(data.nFileSizeHigh, 0u);
+  EXPECT_LE(data.nFileSizeLow, 32u * 1024) << "bytes";
 }
 
 TEST(Dll, LoadsAloneFromAFolderAndLoadingAndUnloadingOpensNothing) {
