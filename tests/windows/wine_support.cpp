@@ -74,19 +74,19 @@ void ResetOwnProcMessages() {
   for (int& count : ownProcCounts) count = 0;
 }
 
+const char* RegisterWindowClass(const char* name, WNDPROC procedure) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  windowClass.lpszClassName = name;
+  windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  RegisterClassA(&windowClass);
+  return name;
+}
+
 HWND CreateTestWindow(int width, int height, const char* title) {
-  static bool registered = false;
-  const char* className = "qvplayer-test-window";
-  if (!registered) {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = TestWindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszClassName = className;
-    windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    RegisterClassA(&windowClass);
-    registered = true;
-  }
+  static const char* const className = RegisterWindowClass("qvplayer-test-window", TestWindowProc);
   RECT frame{0, 0, width, height};
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
   AdjustWindowRect(&frame, style, FALSE);

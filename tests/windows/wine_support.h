@@ -27,6 +27,11 @@ Block RequestWithWindow(const char* code, const std::string& text, std::uint32_t
 // "MCI " then "MCIR": MCI's answer to a command string, trimmed.
 std::string Ask(const std::string& command);
 
+// Registers this program's window class `name`, whose windows paint their
+// background black and show the arrow, with `procedure`; returns `name`.
+// Call it once per class: a static's initialiser.
+const char* RegisterWindowClass(const char* name, WNDPROC procedure);
+
 // A visible top-level window with a client area of width x height, whose
 // own procedure counts the messages it gets (see OwnProcMessages).
 HWND CreateTestWindow(int width, int height, const char* title = "qvplayer test");

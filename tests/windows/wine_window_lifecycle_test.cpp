@@ -93,15 +93,7 @@ LRESULT CALLBACK ClosingScreenProc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 HWND CreateClosingScreen() {
-  static const char* const className = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = ClosingScreenProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszClassName = "qvplayer-closing-screen";
-    RegisterClassA(&windowClass);
-    return windowClass.lpszClassName;
-  }();
+  static const char* const className = RegisterWindowClass("qvplayer-closing-screen", ClosingScreenProc);
   HWND window = CreateWindowA(className, "closing screen", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
                               40, 200, 160, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   PumpMessages(50);

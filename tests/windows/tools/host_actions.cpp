@@ -594,15 +594,7 @@ LRESULT CALLBACK ScreenProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 }
 
 HWND CreateScreen() {
-  static const char* const className = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = ScreenProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszClassName = "host-actions-screen";
-    RegisterClassA(&windowClass);
-    return windowClass.lpszClassName;
-  }();
+  static const char* const className = RegisterWindowClass("host-actions-screen", ScreenProc);
   HWND window = CreateWindowA(className, "host_actions: screen", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40,
                               200, 160, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   PumpMessages(50);
@@ -904,15 +896,7 @@ LRESULT CALLBACK ActivatedScreenProc(HWND window, UINT message, WPARAM wParam, L
 }
 
 HWND CreateActivatedScreen(int x, int width, int height, const char* title) {
-  static const char* const className = [] {
-    WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = ActivatedScreenProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    windowClass.lpszClassName = "host-actions-activated-screen";
-    RegisterClassA(&windowClass);
-    return windowClass.lpszClassName;
-  }();
+  static const char* const className = RegisterWindowClass("host-actions-activated-screen", ActivatedScreenProc);
   RECT frame{0, 0, width, height};
   const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
   AdjustWindowRect(&frame, style, FALSE);
