@@ -110,8 +110,17 @@ HostRun RunProgram(const std::string& program, const std::string& arguments,
   std::wstring commandLine = Wide("\"" + program + "\" " + arguments);
   const std::wstring wideFolder = Wide(folder);
   PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                     wideFolder.c_str(), &startup, &process)) {
+  // Wine on a busy machine now and then fails to start a process at all,
+  // before the program (and the module it loads) runs: tried three times,
+  // and the error said when none starts.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt != 0) Sleep(200);
+    started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                             wideFolder.c_str(), &startup, &process);
+  }
+  const DWORD startError = started ? 0 : GetLastError();
+  if (started) {
     if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) {
       GetExitCodeProcess(process.hProcess, &run.exitCode);
     } else {
@@ -125,6 +134,7 @@ HostRun RunProgram(const std::string& program, const std::string& arguments,
   if (in != nullptr) CloseHandle(in);
   run.out = WithoutCarriageReturns(ReadFile(files + ".out"));
   run.err = WithoutCarriageReturns(ReadFile(files + ".err"));
+  if (!started) run.err += "the test cannot start " + program + " (error " + std::to_string(startError) + ")";
   for (const char* suffix : {".out", ".err", ".in"}) DeleteFileA((files + suffix).c_str());
   return run;
 }
